@@ -1,0 +1,16 @@
+# orn_folder(NAME [options of target_link_libraries...])
+# Makes the sources in and below the current folder into one part of the engine library.
+function(orn_folder name)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS *.cpp *.S *.rc)
+  add_library(${name} OBJECT ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_definitions(${name} PRIVATE ORN_BUILDING_ENGINE)
+  target_link_libraries(${name} PUBLIC orn_options ${ARGN})
+  if(name STREQUAL orn_base)
+    target_precompile_headers(${name} PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/precompiled.h>")
+  else()
+    target_precompile_headers(${name} REUSE_FROM orn_base)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ORN_FOLDERS ${name})
+endfunction()

@@ -1,0 +1,93 @@
+# Shared by the project's shell scripts: packages, builds and Wine prefixes. Source it from bash.
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+wine_dir=$root/build/wine
+
+build_packages=(cmake ninja-build clang-19 lld-19 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
+                wine wine64 wine64-tools fonts-wine libgnutls30 util-linux)
+check_packages=(clang-format-19)
+
+# need_packages NAME...: installs those of the Debian packages that are missing.
+need_packages() {
+  local missing=() installed name sudo=()
+  installed=$(dpkg-query -W -f='${db:Status-Abbrev}${Package}\n' "$@" 2>/dev/null || true)
+  for name in "$@"; do
+    grep -qxF "ii $name" <<<"$installed" || missing+=("$name")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
+
+  echo "Installing missing packages: ${missing[*]}" >&2
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq >&2
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -qq -y --no-install-recommends "${missing[@]}" >&2
+}
+
+# build PRESET [TARGET...]: configures the preset the first time, then builds.
+build() {
+  local preset=$1
+  shift
+  [ -f "$root/build/$preset/build.ninja" ] || (cd "$root" && cmake --preset "$preset" --log-level=WARNING)
+  cmake --build "$root/build/$preset" ${1:+--target "$@"}
+}
+
+# use_prefix DIR: points Wine at one of the project's prefixes. With its debugger on, Wine lets a
+# crashed program exit with 0.
+use_prefix() {
+  export WINEPREFIX=$1 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="winemenubuilder.exe,winedbg.exe=d"
+  export LC_ALL=${ORN_LOCALE:-C.UTF-8}
+}
+
+# Makes the prefix from which all others are cloned, once.
+need_template_prefix() {
+  local template=$wine_dir/template
+  [ ! -f "$template/.ready" ] || return 0
+  mkdir -p "$wine_dir"
+  (
+    flock 9
+    [ ! -f "$template/.ready" ] || exit 0
+    echo "Preparing a Wine prefix in build/wine" >&2
+    rm -rf "$template"
+    unset DISPLAY ORN_LOCALE
+    use_prefix "$template"
+    {
+      WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d" wine wineboot -i
+      wine winecfg -v win10
+      wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11,null /f
+      wineserver -w
+    } >"$wine_dir/template.log" 2>&1 </dev/null 9>&-
+    # Wine links Documents, Desktop and the like to the real home folder.
+    find "$template/drive_c/users" -type l -exec sh -c 'rm "$1" && mkdir "$1"' - {} \;
+    touch "$template/.ready"
+  ) 9>"$wine_dir/template.lock"
+}
+
+# clone_prefix DIR: a copy of the template that shares its large, unchanging files.
+clone_prefix() {
+  local template=$wine_dir/template copy=$1.new
+  rm -rf "$copy"
+  mkdir -p "$copy"
+  cp -a "$template"/{dosdevices,*.reg,.update-timestamp} "$copy"
+  cp -al "$template/drive_c" "$copy"
+  cp --remove-destination "$template"/drive_c/windows/*.ini "$copy/drive_c/windows"
+  mv "$copy" "$1"
+}
+
+# start_prefix DIR: uses the prefix, cloning and booting it when needed. Its server stays up for a
+# while after the last program, so that the next one starts at once. Wine's services are started
+# here because they would otherwise inherit, and hold open, the first program's output.
+start_prefix() {
+  need_template_prefix
+  [ -d "$1" ] || clone_prefix "$1"
+  use_prefix "$1"
+  if wineserver -p30 2>/dev/null; then
+    wine wineboot >/dev/null 2>&1 </dev/null
+  fi
+}
+
+# remove_prefix DIR: ends the prefix's programs and deletes it.
+remove_prefix() {
+  [ -d "$1" ] || return 0
+  WINEPREFIX=$1 wineserver -k 2>/dev/null || true
+  WINEPREFIX=$1 wineserver -w
+  rm -rf "$1"
+}
