@@ -1,0 +1,57 @@
+#include "base/file_io.h"
+
+#include <algorithm>
+
+namespace {
+
+DWORD ChunkSize(size_t remaining) { return static_cast<DWORD>(std::min<size_t>(remaining, 1 << 24)); }
+
+}  // namespace
+
+UniqueHandle OpenForReading(CText<wchar_t> name, DWORD share) {
+  return UniqueHandle(
+      CreateFileW(name.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+UniqueHandle OpenForWriting(CText<wchar_t> name, DWORD disposition, DWORD share) {
+  return UniqueHandle(
+      CreateFileW(name.c_str(), GENERIC_WRITE, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+std::optional<uint64_t> FileHandleSize(HANDLE file) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size)) return std::nullopt;
+  return size.QuadPart;
+}
+
+std::optional<std::string> ReadAll(HANDLE file) {
+  const auto size = FileHandleSize(file);
+  if (!size) return std::nullopt;
+  std::string bytes(*size, '\0');
+  DWORD count = 0;
+  for (size_t done = 0; done < bytes.size(); done += count) {
+    if (!ReadFile(file, &bytes[done], ChunkSize(bytes.size() - done), &count, nullptr) || count == 0) {
+      return std::nullopt;
+    }
+  }
+  return bytes;
+}
+
+std::optional<std::string> ReadWholeFile(CText<wchar_t> name) {
+  const UniqueHandle file = OpenForReading(name);
+  return file ? ReadAll(file.Get()) : std::nullopt;
+}
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
+  for (DWORD count = 0; !bytes.empty(); bytes.remove_prefix(count)) {
+    if (!WriteFile(file, bytes.data(), ChunkSize(bytes.size()), &count, nullptr) || count == 0) return false;
+  }
+  return true;
+}
+
+bool AppendToFile(CText<wchar_t> name, std::string_view bytes) {
+  const UniqueHandle file = OpenForWriting(name, OPEN_ALWAYS);
+  if (!file) return false;
+  SetFilePointerEx(file.Get(), {}, nullptr, FILE_END);
+  return WriteAll(file.Get(), bytes);
+}

@@ -1,0 +1,26 @@
+// Plain file input and output. A failure leaves its reason in the thread's last error.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/owners.h"
+#include "base/text.h"
+
+UniqueHandle OpenForReading(CText<wchar_t> name, DWORD share = FILE_SHARE_READ);
+UniqueHandle OpenForWriting(CText<wchar_t> name, DWORD disposition, DWORD share = 0);
+
+std::optional<uint64_t> FileHandleSize(HANDLE file);
+
+// The whole of a file that has just been opened.
+std::optional<std::string> ReadAll(HANDLE file);
+std::optional<std::string> ReadWholeFile(CText<wchar_t> name);
+
+// False unless every byte was written.
+bool WriteAll(HANDLE file, std::string_view bytes);
+
+// Opens or creates the file, adds the bytes at its end and closes it again.
+bool AppendToFile(CText<wchar_t> name, std::string_view bytes);

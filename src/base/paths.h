@@ -1,0 +1,49 @@
+// Path names. Both slashes separate; new separators are written as backslashes.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+constexpr bool IsSlash(wchar_t c) { return c == '\\' || c == '/'; }
+constexpr bool HasDrive(std::wstring_view name) { return name.size() >= 2 && name[1] == ':'; }
+constexpr bool IsUnc(std::wstring_view name) { return name.starts_with(L"\\\\"); }
+
+// Views into a name.
+struct PathParts {
+  std::wstring_view drive;      // "X:" or empty
+  std::wstring_view directory;  // up to and including the last slash
+  std::wstring_view root;
+  std::wstring_view extension;  // after the last dot
+  std::wstring_view folder;     // drive and directory
+  std::wstring_view fileName;   // all that follows the folder
+};
+PathParts SplitPath(std::wstring_view name);
+
+// Puts a backslash between the two unless the folder is empty or ends with a slash.
+std::wstring JoinPath(std::wstring_view folder, std::wstring_view name);
+
+std::wstring CurrentDirectory();
+std::wstring WindowsDirectory();
+std::wstring ModuleFileName(HMODULE module);
+// Empty when the variable is not set.
+std::wstring EnvironmentValue(const wchar_t* name);
+
+// The current directory of any drive, or "X:" when it is not known.
+std::wstring GetDriveCurrentDir(wchar_t letter);
+
+// Records the current directory as that of its drive, where Windows and child processes look for it.
+void RememberDriveDirectory();
+
+// The full path of a name, without "." and "..". A UNC name, or one that cannot be expanded, comes back as given.
+std::wstring ExpandFullName(std::wstring_view name);
+
+// Finds a file or directory; a bare name is also looked for along PATH and the system's search path.
+std::optional<std::wstring> LocateFile(std::wstring_view name);
+
+bool DirectoryExists(const std::wstring& name);
+
+// Creates a directory with all its missing parents; true when it exists afterwards.
+bool MakeDirPath(const std::wstring& name);
