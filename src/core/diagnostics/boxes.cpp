@@ -1,0 +1,71 @@
+#include "core/diagnostics/boxes.h"
+
+#include "base/file_io.h"
+#include "base/number_text.h"
+#include "core/diagnostics/message_texts.h"
+#include "core/diagnostics/modal.h"
+
+namespace {
+
+constexpr size_t kMaxKeptLength = 2049;
+
+std::string LogEntry(HWND owner, std::string_view text, std::string_view caption) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  char title[kMaxKeptLength + 1] = {};
+  GetWindowTextA(owner, title, sizeof title);
+
+  std::string entry = Format("%02d/%02d/%02d  %02d:%02d:%02d  %s\r\n\r\n", now.wMonth, now.wDay, now.wYear % 100,
+                             now.wHour, now.wMinute, now.wSecond, title);
+  if (!caption.empty()) entry.append(caption).append("\r\n");
+  entry += "\r\n";
+  if (!text.empty()) entry.append(text).append("\r\n");
+  return entry + "\r\n<HR>\r\n\r\n";
+}
+
+int LogBox(BDS& bds, HWND owner, std::string_view text, std::string_view caption) {
+  if (!text.empty()) bds.errors.loggedText = Truncated(text, kMaxKeptLength);
+  if (!caption.empty()) bds.errors.loggedCaption = Truncated(caption, kMaxKeptLength);
+  if (!bds.settings.logFileName.empty()) AppendToFile(Widen(bds.settings.logFileName), LogEntry(owner, text, caption));
+  return IDCANCEL;
+}
+
+}  // namespace
+
+int EngineMessageBox(BDS& bds, HWND owner, std::string_view text, std::string_view caption, UINT style) {
+  if (bds.settings.logMode) return LogBox(bds, owner, text, caption);
+  const std::wstring wideText = Widen(text);
+  const std::wstring wideCaption = Widen(caption);
+  const ModalScope modal(bds);
+  return MessageBoxW(owner, wideText.c_str(), wideCaption.c_str(), style | MB_SETFOREGROUND);
+}
+
+bool ShowErrorBox(BDS& bds, Message error, Severity severity, std::string_view context) {
+  bds.errors.handlerCode = error;
+  const bool hidden = bds.errors.mode == ErrorMode::Off && severity == Severity::Minor;
+  const bool goOn =
+      hidden || ShowErrorDialog(bds, IntToText(Number(error)) + ":  " + MessageText(error), severity, context);
+  bds.error = goOn ? Message::None : error;
+  return goOn;
+}
+
+Failure ShowFatalError(BDS& bds, Message error, std::string_view context) {
+  ShowErrorBox(bds, error, Severity::Severe, context);
+  return {};
+}
+
+bool ShowErrorDialog(BDS& bds, std::string_view message, Severity severity, std::string_view context) {
+  const bool mustStop = bds.errors.mode == ErrorMode::Cancel || severity == Severity::Severe;
+  const UINT style = mustStop ? MB_ICONHAND : MB_OKCANCEL | MB_ICONEXCLAMATION;
+  PlayEngineSound(bds, "SystemHand");
+  return EngineMessageBox(bds, bds.host.window, context, message, style) != IDCANCEL && !mustStop;
+}
+
+bool ShowExecuteError(BDS& bds, std::string_view message) {
+  const int mode = bds.settings.executeErrorMode;
+  if (mode == Settings::kExecuteHides) return true;
+  PlayEngineSound(bds, "SystemHand");
+  const UINT style = MB_ICONEXCLAMATION | (mode == Settings::kExecuteAsks ? MB_OKCANCEL : MB_OK);
+  return EngineMessageBox(bds, bds.host.window, bds.cursor.line, std::string("EXECUTE::").append(message), style) !=
+         IDCANCEL;
+}

@@ -1,0 +1,23 @@
+// The engine's message box and its error box. In log mode both write to the log file and answer as if the user had
+// cancelled.
+#pragma once
+
+#include <string_view>
+
+#include "core/bds.h"
+
+// Returns the button that was pressed.
+int EngineMessageBox(BDS& bds, HWND owner, std::string_view text, std::string_view caption, UINT style = MB_OK);
+
+// Records the error for LastError, and shows it unless ErrorMode hides it. `context` is normally the failing line.
+// True, with the error word cleared, when the run goes on.
+bool ShowErrorBox(BDS& bds, Message error, Severity severity, std::string_view context);
+
+// Shows an error that ends the run whatever ErrorMode says, and leaves it in the error word.
+Failure ShowFatalError(BDS& bds, Message error, std::string_view context);
+
+// The dialog alone, for errors whose text is not in the message table. True when the user chose to go on.
+bool ShowErrorDialog(BDS& bds, std::string_view message, Severity severity, std::string_view context);
+
+// Tells of a failure inside an Execute statement, as IntControl 87 asks. True when the run goes on.
+bool ShowExecuteError(BDS& bds, std::string_view message);

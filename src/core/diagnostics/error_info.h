@@ -1,0 +1,16 @@
+// The additional error text: details that the error dialog shows on request and that handlers receive.
+#pragma once
+
+#include <string_view>
+
+#include "core/bds.h"
+
+void AddErrorInfo(BDS& bds, std::string_view text);
+void AddErrorInfo(BDS& bds, std::wstring_view text);
+
+// Fails with a hint for the script's author in the additional error text.
+Failure Fail(BDS& bds, Message error, Message hint);
+
+// Records a failed system call in the settings file and, on request, in the additional error text.
+enum class Tell { SettingsFile, ErrorInfoToo };
+void ReportLastError(BDS& bds, DWORD code, const char* call, Tell tell = Tell::SettingsFile);

@@ -1,0 +1,21 @@
+#include "core/diagnostics/modal.h"
+
+#include "base/module.h"
+
+ModalScope::ModalScope(BDS& bds, const char* soundEvent) : InputUnblocked(bds) {
+  if (soundEvent) PlayEngineSound(bds, soundEvent);
+  ForceForegroundWindow(bds, bds.host.dialogOwner);
+}
+
+INT_PTR ModalDialogBox(const wchar_t* templateName, HWND owner, DLGPROC procedure, void* state) {
+  return DialogBoxParamW(EngineModule(), templateName, owner, procedure, reinterpret_cast<LPARAM>(state));
+}
+
+void CenterWindowOnScreen(HWND window) {
+  RECT frame;
+  GetWindowRect(window, &frame);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  MoveWindow(window, (GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width,
+             height, FALSE);
+}

@@ -1,0 +1,36 @@
+// What every box and dialog of the engine needs around it.
+#pragma once
+
+#include "core/bds.h"
+#include "core/hooks.h"
+
+// Lets the user answer while IgnoreInput is blocking the keyboard and the mouse.
+class InputUnblocked {
+ public:
+  explicit InputUnblocked(BDS& bds) : bds_(bds) { SuspendIgnoreInput(bds_, true); }
+  InputUnblocked(const InputUnblocked&) = delete;
+  ~InputUnblocked() { SuspendIgnoreInput(bds_, false); }
+
+ private:
+  BDS& bds_;
+};
+
+// The way a box is opened: its sound event, if any, the host's window in front, and input unblocked until the end of
+// the scope.
+class ModalScope : InputUnblocked {
+ public:
+  explicit ModalScope(BDS& bds, const char* soundEvent = nullptr);
+};
+
+// Runs a dialog of the engine's resources; -1 when it cannot be created. The procedure reaches `state` through
+// DialogState.
+INT_PTR ModalDialogBox(const wchar_t* templateName, HWND owner, DLGPROC procedure, void* state);
+
+// Called first in a dialog procedure. Null for the few messages that come before WM_INITDIALOG.
+template <class State>
+State* DialogState(HWND dialog, UINT message, LPARAM lParam) {
+  if (message == WM_INITDIALOG) SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+  return reinterpret_cast<State*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
+
+void CenterWindowOnScreen(HWND window);

@@ -1,0 +1,70 @@
+#include "core/script/pump.h"
+
+#include "core/script/notices.h"
+
+namespace {
+
+constexpr DWORD kPauseAfterMessage = 20;
+// Ctrl+Break wakes no wait, so a long one is cut into slices.
+constexpr DWORD kLongestSlice = 50;
+
+bool IsKeyHeld(int key) { return GetKeyState(key) < 0 || GetAsyncKeyState(key) < 0; }
+
+void Dispatch(MSG& message) {
+  const bool isControl = message.hwnd && (GetWindowLongW(message.hwnd, GWL_STYLE) & WS_TABSTOP);
+  const HWND dialog = isControl ? GetParent(message.hwnd) : message.hwnd;
+  if (IsWindow(dialog) && IsDialogMessageW(dialog, &message)) return;
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
+void Pump(BDS& bds, DWORD pause) {
+  const LastErrorKeeper keeper;
+  if (!bds.run.pumpSuppressed) {
+    bool polled = false;
+    for (MSG message; !bds.run.exitRequested && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); polled = true) {
+      Dispatch(message);
+      PollBreakKey(bds);
+      Sleep(pause);
+    }
+    if (!polled) PollBreakKey(bds);
+  }
+  bds.run.mayHavePosted = false;
+  bds.run.lastPumpTick = GetTickCount();
+}
+
+}  // namespace
+
+void PumpMessages(BDS& bds) {
+  Pump(bds, kPauseAfterMessage);
+  if (!bds.run.fastPumping) Sleep(0);
+}
+
+void PumpMessagesNoDelay(BDS& bds) { Pump(bds, 0); }
+
+void PollBreakKey(BDS& bds) {
+  if (!(bds.settings.runControlBits & Settings::kIgnoreBreakKey) && IsKeyHeld(VK_CANCEL) && IsKeyHeld(VK_CONTROL)) {
+    bds.run.exitRequested = bds.run.breakSeen = true;
+  }
+  SendPollNotice(bds);
+}
+
+WaitResult WaitPumping(BDS& bds, HANDLE object, DWORD milliseconds) {
+  const DWORD start = GetTickCount();
+  for (DWORD elapsed = 0; !bds.run.exitRequested;) {
+    const DWORD slice = std::min(milliseconds - elapsed, kLongestSlice);
+    const DWORD woken = MsgWaitForMultipleObjects(object ? 1 : 0, &object, FALSE, slice, QS_ALLINPUT);
+    if (object && (woken == WAIT_OBJECT_0 || woken == WAIT_ABANDONED_0)) return WaitResult::Signalled;
+    if (woken == WAIT_FAILED) break;
+    if (woken == WAIT_TIMEOUT && slice == milliseconds - elapsed) return WaitResult::TimedOut;
+    PumpMessages(bds);
+    if (milliseconds != INFINITE) elapsed = GetTickCount() - start;
+    if (elapsed >= milliseconds) return WaitResult::TimedOut;
+  }
+  return WaitResult::Interrupted;
+}
+
+void TimedMessageWait(BDS& bds, DWORD milliseconds) {
+  if (milliseconds > 0) WaitPumping(bds, nullptr, milliseconds);
+  Sleep(0);
+}

@@ -1,0 +1,26 @@
+// The message pump and the waits that are built on it. Script code can run inside any of these.
+#pragma once
+
+#include "core/bds.h"
+
+void PumpMessages(BDS& bds);
+void PumpMessagesNoDelay(BDS& bds);
+
+// Turns Ctrl+Break into the exit request, and sends the poll notice.
+void PollBreakKey(BDS& bds);
+
+enum class WaitResult { Signalled, TimedOut, Interrupted };
+
+// Pumps until the object, if any, is signalled, the time is up or an exit is requested. The time may be INFINITE.
+WaitResult WaitPumping(BDS& bds, HANDLE object, DWORD milliseconds);
+
+void TimedMessageWait(BDS& bds, DWORD milliseconds);
+
+// The pump between two statements. It costs a hundred statements, so it is left out while nothing can have arrived
+// from this thread and the clock has not moved.
+inline void PumpBetweenStatements(BDS& bds) {
+  if (GetTickCount() == bds.run.lastPumpTick && !bds.run.mayHavePosted && !(bds.host.noticeBits & ORN_NOTIFY_POLL)) {
+    return;
+  }
+  bds.run.fastPumping ? PumpMessagesNoDelay(bds) : PumpMessages(bds);
+}
