@@ -1,0 +1,95 @@
+#include "console.h"
+
+#include "orn/orn.h"
+
+namespace {
+
+bool WriteBytes(HANDLE file, std::string_view bytes) {
+  DWORD written = 0;
+  return WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+}
+
+// Takes all that stands before the separator, and the separator, off the text.
+std::string_view TakeUntil(std::string_view& text, std::string_view separator) {
+  const std::string_view head = text.substr(0, text.find(separator));
+  text.remove_prefix(std::min(text.size(), head.size() + separator.size()));
+  return head;
+}
+
+}  // namespace
+
+std::wstring ToWide(std::string_view text) {
+  const int length = static_cast<int>(text.size());
+  std::wstring wide(text.size(), L'\0');
+  wide.resize(MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), length));
+  return wide;
+}
+
+std::string ToCodePage(std::wstring_view text, UINT codePage) {
+  const auto convert = [&](char* buffer, size_t size) {
+    return WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), buffer, static_cast<int>(size),
+                               nullptr, nullptr);
+  };
+  std::string bytes(convert(nullptr, 0), '\0');
+  convert(bytes.data(), bytes.size());
+  return bytes;
+}
+
+void PrintLine(DWORD stream, std::wstring_view text) {
+  const HANDLE output = GetStdHandle(stream);
+  const std::wstring line = std::wstring(text) + L'\n';
+  DWORD unused = 0;
+  if (GetFileType(output) == FILE_TYPE_CHAR && GetConsoleMode(output, &unused)) {
+    WriteConsoleW(output, line.data(), static_cast<DWORD>(line.size()), &unused, nullptr);
+  } else {
+    WriteBytes(output, ToCodePage(line, CP_UTF8));
+  }
+}
+
+std::optional<std::string> ReadFileBytes(const std::wstring& name, uint64_t from) {
+  const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<std::string> bytes = "";
+  SetFilePointerEx(file, {.QuadPart = static_cast<LONGLONG>(from)}, nullptr, FILE_BEGIN);
+  char chunk[1 << 14];
+  for (DWORD count = 1; bytes && count > 0;) {
+    ReadFile(file, chunk, sizeof chunk, &count, nullptr) ? (void)bytes->append(chunk, count) : bytes.reset();
+  }
+  CloseHandle(file);
+  return bytes;
+}
+
+bool WriteFileBytes(const std::wstring& name, std::string_view bytes) {
+  const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool written = WriteBytes(file, bytes);
+  return CloseHandle(file) && written;
+}
+
+std::wstring ArgumentText(const ExtenderValue& argument) {
+  if (argument.wideText) return argument.wideText;
+  return argument.flags & ORN_STRING ? ToWide(static_cast<const char*>(argument.pointer)) : L"";
+}
+
+BoxLog::BoxLog() {
+  char folder[MAX_PATH + 1] = ".";
+  char name[MAX_PATH] = "";
+  GetTempPathA(sizeof folder, folder);
+  GetTempFileNameA(folder, "orn", 0, name);
+  name_ = name;
+}
+
+// An entry is a time stamp, an empty line, the caption's line if any, an empty line, the text and a rule.
+std::vector<BoxLog::Box> BoxLog::TakeNewBoxes() {
+  const std::string entries = ReadFileBytes(ToWide(name_), read_).value_or("");
+  read_ += entries.size();
+  std::vector<Box> boxes;
+  for (std::string_view rest = entries; !rest.empty();) {
+    std::string_view entry = TakeUntil(rest, "\r\n<HR>\r\n\r\n");
+    TakeUntil(entry, "\r\n\r\n");
+    const std::string_view caption = TakeUntil(entry, entry.starts_with("\r\n") ? "\r\n" : "\r\n\r\n");
+    if (entry.ends_with("\r\n")) entry.remove_suffix(2);
+    boxes.push_back({std::string(caption), std::string(entry)});
+  }
+  return boxes;
+}

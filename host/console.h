@@ -1,0 +1,41 @@
+// Text and files for the console host.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+std::wstring ToWide(std::string_view text);
+std::string ToCodePage(std::wstring_view text, UINT codePage = CP_ACP);
+
+// Writes a line to STD_OUTPUT_HANDLE or STD_ERROR_HANDLE; in UTF-8 when that is not a console.
+void PrintLine(DWORD stream, std::wstring_view text);
+
+std::optional<std::string> ReadFileBytes(const std::wstring& name, uint64_t from = 0);
+bool WriteFileBytes(const std::wstring& name, std::string_view bytes);
+
+// The text of Echo's argument.
+std::wstring ArgumentText(const struct ExtenderValue& argument);
+
+// A temporary file for the engine's log mode, from which the boxes are read back.
+class BoxLog {
+ public:
+  struct Box {
+    std::string caption;
+    std::string text;
+  };
+
+  BoxLog();
+  BoxLog(const BoxLog&) = delete;
+  ~BoxLog() { DeleteFileA(name_.c_str()); }
+
+  const char* Name() const { return name_.c_str(); }
+  std::vector<Box> TakeNewBoxes();
+
+ private:
+  std::string name_;
+  uint64_t read_ = 0;
+};

@@ -1,0 +1,175 @@
+// orn.exe: runs a script from the command line. It uses nothing but the public headers and the engine's exports.
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <stdexcept>
+
+#include "console.h"
+#include "instance.h"
+#include "orn/encoded_script.h"
+#include "orn/orn.h"
+
+namespace {
+
+constexpr wchar_t kUsage[] =
+    LR"(Usage: orn [--batch] SCRIPT [ARG...]
+       orn --encode[=unchecked] SCRIPT OUTPUT [CODE]
+       orn --help | --version
+
+Runs an ORN script. The arguments become param1 to paramN, and their count param0.
+
+  --batch   show no message boxes or error dialogs; write them to standard error
+  --encode  write an encoded copy, which asks for CODE when one is given. This hides
+            the text from a casual reader; it is not encryption.
+
+Exit status: 0 when the script ran to its end, Exit or Return; 1 when an error, Cancel or
+Terminate stopped it; 2 for bad usage or a script that cannot be read or started.)";
+
+enum ExitStatus { kFinished = 0, kStopped = 1, kNotStarted = 2 };
+
+enum HostRow { kRowEnd = ORN_HOST_ROW_INTCONTROL_8, kRowVersion = ORN_HOST_ROW_VERSION, kRowEcho };
+
+// The engine calls the first two by number; their names cannot be written in a script.
+constexpr KeywordEntry kKeywords[] = {
+    {kRowEnd, ORN_KIND_FUNCTION, 0, ORN_COUNTS(0, 0), 4, "?end"},
+    {kRowVersion, ORN_KIND_FUNCTION, 0, ORN_COUNTS(0, 0), 8, "?version"},
+    {kRowEcho, ORN_KIND_FUNCTION, ORN_ARG_CALL_TEXT, ORN_COUNTS(1, 0), 4, "echo"},
+    {},
+};
+
+std::unique_ptr<BoxLog> boxLog;
+
+// An Exit in a called file reaches the caller only as "already reported", so it is noted when that file ends.
+bool calledFileExited = false;
+
+void PrintLoggedBoxes() {
+  if (!boxLog) return;
+  for (const auto& [caption, text] : boxLog->TakeNewBoxes()) {
+    if (!caption.empty()) PrintLine(STD_ERROR_HANDLE, ToWide(caption));
+    if (!text.empty()) PrintLine(STD_ERROR_HANDLE, ToWide(text));
+  }
+}
+
+bool IsPassedOn(int64_t error) { return error == ORN_END_IN_CALLED_SCRIPT || error == ORN_END_IN_FUNCTION; }
+
+void NoteCall(const ExtenderServices& services, const ExtenderValue* arguments) {
+  const bool failed = reinterpret_cast<intptr_t>(arguments[2].pointer) < 0;
+  const int64_t error = services.dllServices(services.engine, ORN_SERVICE_LAST_ERROR, nullptr, nullptr, 0, nullptr);
+  if (!failed || !IsPassedOn(error)) calledFileExited = failed && error == ORN_END_EXIT;
+}
+
+int ServeEngine(HWND, uint64_t, uint32_t, uint32_t request, AnswerProc* answer, ExtenderServices* services, uint32_t*,
+                ExtenderValue* arguments, int, ExtenderValue*) {
+  ExtenderValue result{.integer = 1, .flags = ORN_INT};
+  if (request == ORN_NOTICE_CALL) NoteCall(*services, arguments);
+  if (request == kRowVersion) result = {.flags = ORN_STRING, .pointer = ORN_VERSION};
+  if (request == kRowEcho) {
+    PrintLoggedBoxes();
+    PrintLine(STD_OUTPUT_HANDLE, ArgumentText(arguments[0]));
+  }
+  return answer(ORN_STATUS_OK, nullptr, services, &result);
+}
+
+std::string ReadScript(const std::wstring& name) {
+  auto bytes = ReadFileBytes(name);
+  if (!bytes) throw std::runtime_error("cannot read " + ToCodePage(name));
+  return std::move(*bytes);
+}
+
+std::string FullName(const std::wstring& name) {
+  std::wstring full(GetFullPathNameW(name.c_str(), 0, nullptr, nullptr), L'\0');
+  full.resize(GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
+  return ToCodePage(full);
+}
+
+// As 8-bit text where that loses nothing.
+void SetParameters(const Instance& engine, std::span<const std::wstring> arguments) {
+  std::wstring line;
+  for (const std::wstring& argument : arguments) {
+    line += L" \"";
+    for (const wchar_t c : argument) line.append(c == '"' ? 2 : 1, c);
+    line += L'"';
+  }
+  const std::string narrow = ToCodePage(line);
+  engine.Service(ORN_SERVICE_PARSE_COMMAND_LINE, ToWide(narrow) == line ? narrow.c_str() : nullptr, line.c_str());
+}
+
+ExitStatus Outcome(const Instance& engine) {
+  const int64_t error = engine.Service(ORN_SERVICE_LAST_ERROR);
+  const bool exited = error == ORN_END_EXIT || error == ORN_END_BY_HOST || (IsPassedOn(error) && calledFileExited);
+  return exited || engine.Service(ORN_SERVICE_LAST_RESULT) != 0 ? kFinished : kStopped;
+}
+
+ExitStatus RunScript(std::span<const std::wstring> words, bool batch) {
+  std::string script = ReadScript(words[0]);
+  if (batch) boxLog = std::make_unique<BoxLog>();
+  Instance engine(ServeEngine, kKeywords, reinterpret_cast<uint64_t>(GetModuleHandleW(nullptr)));
+  if (batch) engine.Service(ORN_SERVICE_SET_LOG_MODE, boxLog->Name(), nullptr, 1);
+  engine.Service(ORN_SERVICE_SET_VERSION, "orn " ORN_VERSION, "The ORN console host");
+  engine.Service(ORN_SERVICE_SET_SCRIPT_FILE, FullName(words[0]).c_str());
+  engine.Service(ORN_SERVICE_SET_NOTICES, nullptr, nullptr, ORN_NOTIFY_CALL);
+  SetParameters(engine, words.subspan(1));
+
+  const bool isPlain = !OrnIsEncodedForm(script[0]) ||
+                       engine.Service(ORN_SERVICE_DECODE_SCRIPT, script.data(), nullptr, 0, std::ssize(script));
+  // With a line to pass, even an empty script ends as one that ran.
+  if (script.empty() || script[0] == '\0' || script == "\xFF\xFE" || script == "\xFE\xFF") script = ";";
+  if (!isPlain || !engine.Run(script)) throw std::runtime_error("cannot start " + ToCodePage(words[0]));
+  return Outcome(engine);
+}
+
+std::string AnsiText(std::string bytes) {
+  const bool bigEndian = bytes.starts_with("\xFE\xFF");
+  if (!bigEndian && !bytes.starts_with("\xFF\xFE")) return bytes.c_str();
+  std::wstring wide;
+  for (size_t at = 2; at + 1 < bytes.size(); at += 2) wide += MAKEWORD(bytes[at + bigEndian], bytes[at + !bigEndian]);
+  return ToCodePage(wide.c_str());
+}
+
+ExitStatus Encode(std::span<const std::wstring> words, bool checked) {
+  if (words.size() < 2 || words.size() > (checked ? 3 : 2)) throw std::runtime_error("wrong arguments; see orn --help");
+  std::string body = AnsiText(ReadScript(words[0]));
+  const std::string code = words.size() > 2 ? ToCodePage(words[2]) : "";
+
+  char header[ORN_ENCODED_HEADER_SIZE + 1] = {ORN_FORM_UNCHECKED};
+  if (checked) {
+    std::snprintf(header, sizeof header, ORN_ENCODED_HEADER_FORMAT,
+                  code.empty() ? ORN_FORM_CHECKED : ORN_FORM_PROTECTED, OrnCheckValue(body.data(), body.size()));
+  }
+  OrnTransformBody(body.data(), body.size(), code.data(), code.size(), 1);
+  if (!WriteFileBytes(words[1], header + body)) throw std::runtime_error("cannot write " + ToCodePage(words[1]));
+  return kFinished;
+}
+
+ExitStatus Main(std::span<const std::wstring> words) {
+  bool batch = false;
+  for (; !words.empty() && words[0].starts_with(L"--"); words = words.subspan(1)) {
+    const std::wstring& option = words[0];
+    if (option == L"--help" || option == L"--version") {
+      PrintLine(STD_OUTPUT_HANDLE, option == L"--help" ? kUsage : L"orn " ORN_VERSION);
+      return kFinished;
+    }
+    if (option == L"--encode" || option == L"--encode=unchecked")
+      return Encode(words.subspan(1), option == L"--encode");
+    if (option != L"--batch") throw std::runtime_error("unknown option " + ToCodePage(option) + "; see orn --help");
+    batch = true;
+  }
+  if (words.empty()) throw std::runtime_error("no script given; see orn --help");
+  return RunScript(words, batch);
+}
+
+}  // namespace
+
+int wmain(int count, wchar_t** arguments) {
+  try {
+    const ExitStatus status = Main(std::vector<std::wstring>(arguments + 1, arguments + count));
+    PrintLoggedBoxes();
+    return status;
+  } catch (const std::exception& failure) {
+    PrintLoggedBoxes();
+    PrintLine(STD_ERROR_HANDLE, L"orn: " + ToWide(failure.what()));
+    return kNotStarted;
+  }
+}
