@@ -13,7 +13,9 @@ void** FindImport(const char* name) {
   const auto* headers = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
   const DWORD imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
   for (auto* library = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports); library->Name; ++library) {
-    const auto* names = reinterpret_cast<uint64_t*>(base + library->OriginalFirstThunk);
+    // The linker aligns the tables of names to four bytes only.
+    using NameEntry [[gnu::aligned(4)]] = uint64_t;
+    const NameEntry* names = reinterpret_cast<NameEntry*>(base + library->OriginalFirstThunk);
     for (size_t i = 0; names[i]; ++i) {
       if (IMAGE_SNAP_BY_ORDINAL64(names[i]) || std::strcmp(base + names[i] + sizeof(WORD), name) != 0) continue;
       return reinterpret_cast<void**>(base + library->FirstThunk) + i;

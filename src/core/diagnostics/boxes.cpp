@@ -8,6 +8,7 @@
 namespace {
 
 constexpr size_t kMaxKeptLength = 2049;
+constexpr size_t kMaxBoxText = 20000;
 
 std::string LogEntry(HWND owner, std::string_view text, std::string_view caption) {
   SYSTEMTIME now;
@@ -30,7 +31,23 @@ int LogBox(BDS& bds, HWND owner, std::string_view text, std::string_view caption
   return IDCANCEL;
 }
 
+template <class Char>
+Text<Char> CutForBox(TextView<Char> text) {
+  Text<Char> shown(Truncated(text, kMaxBoxText));
+  return shown.size() < text.size() ? shown.append(3, '.') : shown;
+}
+
 }  // namespace
+
+int ShowLongMessage(BDS& bds, HWND owner, std::string_view text, std::string_view caption, UINT style) {
+  if (bds.settings.logMode) return LogBox(bds, owner, CutForBox(text), caption);
+  return MessageBoxW(owner, Widen(CutForBox(text)).c_str(), Widen(caption).c_str(), style);
+}
+
+int ShowLongMessage(BDS& bds, HWND owner, std::wstring_view text, std::wstring_view caption, UINT style) {
+  if (bds.settings.logMode) return LogBox(bds, owner, Narrow(CutForBox(text)), Narrow(caption));
+  return MessageBoxW(owner, CutForBox(text).c_str(), std::wstring(caption).c_str(), style);
+}
 
 int EngineMessageBox(BDS& bds, HWND owner, std::string_view text, std::string_view caption, UINT style) {
   if (bds.settings.logMode) return LogBox(bds, owner, text, caption);

@@ -9,6 +9,11 @@
 // Returns the button that was pressed.
 int EngineMessageBox(BDS& bds, HWND owner, std::string_view text, std::string_view caption, UINT style = MB_OK);
 
+// The box of Message, Pause and their like, for a script's own texts: a very long one is cut. The caller opens the
+// ModalScope.
+int ShowLongMessage(BDS& bds, HWND owner, std::string_view text, std::string_view caption, UINT style);
+int ShowLongMessage(BDS& bds, HWND owner, std::wstring_view text, std::wstring_view caption, UINT style);
+
 // Records the error for LastError, and shows it unless ErrorMode hides it. `context` is normally the failing line.
 // True, with the error word cleared, when the run goes on.
 bool ShowErrorBox(BDS& bds, Message error, Severity severity, std::string_view context);

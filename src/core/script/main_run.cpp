@@ -1,5 +1,6 @@
 #include "core/script/main_run.h"
 
+#include "core/diagnostics/controls.h"
 #include "core/script/nested_run.h"
 #include "core/script/pump.h"
 #include "core/script/run_loop.h"
@@ -16,6 +17,7 @@ void ResetForRun(BDS& bds) {
   bds.inLoop = false;
   bds.oneLineIf = OneLineIf::None;
   bds.last.kind = StatementKind::Plain;
+  bds.State<ButtonCaptions>().Take();
   bds.ClearError();
 }
 
