@@ -44,7 +44,7 @@ bool GetViaPointer(BDS& bds, Value& result, std::string_view text) {
   const auto variable = ParseVarPointer(bds, text);
   if (!variable) return false;
   const ValueCell* cell = Resolve(bds, *variable);
-  if (!cell) return Fail(bds, Message::UninitializedViaPointer);
+  if (!cell || !HasValue(*cell)) return Fail(bds, Message::UninitializedViaPointer);
   if (!result.CopyFrom(*cell)) return false;
   result.origin = *variable;
   return true;
