@@ -10,6 +10,7 @@ namespace {
 
 void** FindImport(const char* name) {
   auto* base = reinterpret_cast<char*>(GetModuleHandleA("ornengine.dll"));
+  if (!base) return nullptr;
   const auto* headers = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
   const DWORD imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
   for (auto* library = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports); library->Name; ++library) {

@@ -1,0 +1,75 @@
+// orn.exe as a user runs it.
+#include <gtest/gtest.h>
+
+#include "base/file_io.h"
+#include "base/paths.h"
+#include "console.h"
+#include "support/sandbox.h"
+
+namespace {
+
+UniqueHandle InheritableFile(const wchar_t* name) {
+  UniqueHandle file = OpenForWriting(name, CREATE_ALWAYS);
+  SetHandleInformation(file.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  return file;
+}
+
+// The exit status, standard output and standard error, with "|" between them.
+std::string Orn(const std::wstring& arguments) {
+  const std::wstring program = JoinPath(SplitPath(ModuleFileName(nullptr)).folder, L"orn.exe");
+  std::wstring commandLine = L'"' + program + L"\" " + arguments;
+  DWORD status = 0;
+  {
+    const UniqueHandle out = InheritableFile(L"out");
+    const UniqueHandle err = InheritableFile(L"err");
+    STARTUPINFOW startup{
+        .cb = sizeof startup, .dwFlags = STARTF_USESTDHANDLES, .hStdOutput = out.Get(), .hStdError = err.Get()};
+    PROCESS_INFORMATION started{};
+    EXPECT_TRUE(
+        CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started));
+    const UniqueHandle process(started.hProcess), thread(started.hThread);
+    WaitForSingleObject(process.Get(), INFINITE);
+    GetExitCodeProcess(process.Get(), &status);
+  }
+  return std::to_string(status) + '|' + ReadFileBytes(L"out").value() + '|' + ReadFileBytes(L"err").value();
+}
+
+TEST(ConsoleHost, PassesArgumentsInAnyAlphabet) {
+  WriteTestFile("s.qxt", "Echo(param0 : param1 : param2)");
+  EXPECT_EQ(Orn(L"--batch s.qxt \"it's \" \u03A9"), "0|2it's \xCE\xA9\n|");
+  EXPECT_EQ(Orn(L"\"" ORN_SOURCE_DIR "/examples/hello.qxt\""), "0|Hello, world!\n|");
+}
+
+TEST(ConsoleHost, TellsHowTheScriptEnded) {
+  WriteTestFile("exit.qxt", "Exit");
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "0||"},
+      {"Return 5", "0||"},
+      {"Exit", "0||"},
+      {"Call('exit.qxt', '')\nEcho(1)", "0||"},
+      {"Echo(1)\nGoTo x", "1|1\n|3033:  GoTo label not found\nGoTo x\n"},
+      {"#include none",
+       "2||217:  Unable to access or process specified #include file\nnone\norn: cannot start s.qxt\n"},
+  };
+  for (const auto& [script, expected] : cases) {
+    WriteTestFile("s.qxt", script);
+    EXPECT_EQ(Orn(L"--batch s.qxt"), expected) << script;
+  }
+  EXPECT_EQ(Orn(L"none.qxt"), "2||orn: cannot read none.qxt\n");
+  EXPECT_EQ(Orn(L"--fast s.qxt"), "2||orn: unknown option --fast; see orn --help\n");
+}
+
+TEST(ConsoleHost, EncodesScriptsThatRunAndCanBeCalled) {
+  WriteTestFile("plain.qxt", "Echo('secret')\r\n");
+  WriteTestFile("caller.qxt", "Call('coded.qxc', '')");
+  for (const std::wstring option : {L"--encode=unchecked", L"--encode"}) {
+    EXPECT_EQ(Orn(option + L" plain.qxt coded.qxc"), "0||");
+    EXPECT_EQ(ReadFileBytes(L"coded.qxc")->find("secret"), std::string::npos);
+    EXPECT_EQ(Orn(L"--batch coded.qxc"), "0|secret\n|");
+    EXPECT_EQ(Orn(L"--batch caller.qxt"), "0|secret\n|");
+  }
+  WriteTestFile("coded.qxc", *ReadFileBytes(L"coded.qxc") + "x");
+  EXPECT_TRUE(Orn(L"--batch caller.qxt").starts_with("1||111:  Execution Error\nThe encoded script is damaged"));
+}
+
+}  // namespace
