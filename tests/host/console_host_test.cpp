@@ -8,8 +8,13 @@
 
 namespace {
 
+// Wine's desktop process can inherit these files and outlive the run.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+std::string Contents(const wchar_t* name) { return ReadAll(OpenForReading(name, kShareAll).Get()).value(); }
+
 UniqueHandle InheritableFile(const wchar_t* name) {
-  UniqueHandle file = OpenForWriting(name, CREATE_ALWAYS);
+  UniqueHandle file = OpenForWriting(name, CREATE_ALWAYS, kShareAll);
   SetHandleInformation(file.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
   return file;
 }
@@ -31,7 +36,7 @@ std::string Orn(const std::wstring& arguments) {
     WaitForSingleObject(process.Get(), INFINITE);
     GetExitCodeProcess(process.Get(), &status);
   }
-  return std::to_string(status) + '|' + ReadFileBytes(L"out").value() + '|' + ReadFileBytes(L"err").value();
+  return std::to_string(status) + '|' + Contents(L"out") + '|' + Contents(L"err");
 }
 
 TEST(ConsoleHost, PassesArgumentsInAnyAlphabet) {
