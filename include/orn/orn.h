@@ -307,4 +307,12 @@ ORN_API int LoadMyString(BDS* bds, HINSTANCE module, uint32_t number, char* buff
 ORN_API int CreateMyArray(BDS* bds, resultants* result, int32_t d1, uint32_t d2, uint32_t d3, uint32_t d4, uint32_t d5,
                           uint8_t option, int count);
 
+/* Reads "year:month:day" or "year:month:day:hour:minute:second" into the fields; 1 when the text is acceptable. Mode 0
+   checks the syntax only, 1 the date and the time, 2 the date, 3 the time. */
+ORN_API int ParseYMDHMS(const char* text, int32_t fields[6], int mode, int expandShortYear);
+
+/* Inflates a zlib stream in place and adds a zero byte, so the buffer must hold capacity + 1 bytes. The inflated
+   length, or -1 with the buffer unchanged. */
+ORN_API int UncompressBuffer(char* buffer, uint32_t compressedLength, uint32_t capacity);
+
 #endif
