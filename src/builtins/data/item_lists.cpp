@@ -1,5 +1,5 @@
 // Item lists, and lines of comma-separated values. Items count from 1.
-#include <numeric>
+#include <list>
 
 #include "base/csv.h"
 #include "base/item_list.h"
@@ -124,24 +124,18 @@ template <class Char, Case Rule>
 void ItemSort(Call& call) {
   const auto list = ReadList<Char>(call, 1);
   if (!list) return;
-  const auto items = SplitItems(list->text, list->delimiter);
-  std::vector<std::wstring> keys;
-  for (const auto item : items) keys.push_back(SortKey(item));
-
-  std::vector<uint32_t> order(items.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::ranges::stable_sort(order, [&](uint32_t a, uint32_t b) {
-    const CText<wchar_t> first = keys[a], second = keys[b];
+  std::list<std::pair<std::wstring, TextView<Char>>> keyed;
+  for (const auto item : SplitItems(list->text, list->delimiter)) keyed.emplace_back(SortKey(item), item);
+  keyed.sort([](const auto& a, const auto& b) {
+    const CText<wchar_t> first = a.first, second = b.first;
     if (first.empty() || second.empty()) return !second.empty();
     const int relation = CompareByLocale(first, second, Rule);
     return (relation == 0 && Rule == Case::Ignore ? CompareByLocale(first, second) : relation) < 0;
   });
 
   Text<Char> sorted;
-  for (size_t i = 0; i < order.size(); ++i) {
-    if (i > 0) sorted += list->delimiter;
-    sorted += items[order[i]];
-  }
+  for (const auto& [key, item] : keyed) sorted.append(item).append(list->delimiter);
+  if (!keyed.empty()) sorted.resize(sorted.size() - list->delimiter.size());
   call.Return(sorted);
 }
 
