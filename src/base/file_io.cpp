@@ -55,3 +55,13 @@ bool AppendToFile(CText<wchar_t> name, std::string_view bytes) {
   SetFilePointerEx(file.Get(), {}, nullptr, FILE_END);
   return WriteAll(file.Get(), bytes);
 }
+
+std::optional<std::string_view> ReadChunk(HANDLE file, std::span<char> buffer) {
+  DWORD count = 0;
+  if (!ReadFile(file, buffer.data(), ChunkSize(buffer.size()), &count, nullptr)) return std::nullopt;
+  return std::string_view(buffer.data(), count);
+}
+
+bool SeekTo(HANDLE file, uint64_t offset) {
+  return SetFilePointerEx(file, {.QuadPart = static_cast<LONGLONG>(offset)}, nullptr, FILE_BEGIN);
+}

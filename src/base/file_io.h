@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,3 +25,23 @@ bool WriteAll(HANDLE file, std::string_view bytes);
 
 // Opens or creates the file, adds the bytes at its end and closes it again.
 bool AppendToFile(CText<wchar_t> name, std::string_view bytes);
+
+// One read of up to a buffer's worth: the bytes that came, which are none at the end of the file.
+std::optional<std::string_view> ReadChunk(HANDLE file, std::span<char> buffer);
+
+// False unless the file's position is that far from its start afterwards.
+bool SeekTo(HANDLE file, uint64_t offset);
+
+// While it lives, a drive without a disk makes a call fail instead of making Windows ask the user for one.
+class NoCriticalErrorBoxes {
+ public:
+  NoCriticalErrorBoxes() = default;
+  NoCriticalErrorBoxes(const NoCriticalErrorBoxes&) = delete;
+  ~NoCriticalErrorBoxes() {
+    const LastErrorKeeper keeper;
+    SetErrorMode(previous_);
+  }
+
+ private:
+  UINT previous_ = SetErrorMode(SEM_FAILCRITICALERRORS);
+};

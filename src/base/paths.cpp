@@ -1,5 +1,8 @@
 #include "base/paths.h"
 
+#include <algorithm>
+
+#include "base/owners.h"
 #include "base/text.h"
 
 namespace {
@@ -39,20 +42,17 @@ bool Exists(const std::wstring& name) {
 }
 
 std::optional<std::wstring> SearchForFile(const std::wstring& name) {
-  if (Exists(name)) return JoinPath(CurrentDirectory(), name);
+  if (Exists(name)) return ExpandFullName(name);
 
   const std::wstring path = EnvironmentValue(L"PATH");
   for (size_t start = 0, end = 0; start < path.size(); start = end + 1) {
     end = std::min(path.find(';', start), path.size());
     std::wstring candidate = JoinPath(path.substr(start, end - start), name);
     std::erase(candidate, L'"');
-    if (GetFileAttributesW(candidate.c_str()) != INVALID_FILE_ATTRIBUTES) return candidate;
+    if (GetFileAttributesW(candidate.c_str()) != INVALID_FILE_ATTRIBUTES) return ExpandFullName(candidate);
   }
 
-  std::wstring found = QueryText<wchar_t>(
-      [&](wchar_t* buffer, DWORD size) { return SearchPathW(nullptr, name.c_str(), nullptr, size, buffer, nullptr); });
-  if (found.empty()) return std::nullopt;
-  return found;
+  return SearchSystemPath(name);
 }
 
 }  // namespace
@@ -89,6 +89,10 @@ std::wstring EnvironmentValue(const wchar_t* name) {
   return QueryText<wchar_t>([&](wchar_t* buffer, DWORD size) { return GetEnvironmentVariableW(name, buffer, size); });
 }
 
+std::wstring DriveRoot(wchar_t letter) { return {UpperCase(letter), L':', L'\\'}; }
+
+bool DriveExists(wchar_t letter) { return GetDriveTypeW(DriveRoot(letter).c_str()) > DRIVE_NO_ROOT_DIR; }
+
 std::wstring GetDriveCurrentDir(wchar_t letter) {
   std::wstring directory = CurrentDirectory();
   if (HasDrive(directory) && UpperCase(directory[0]) == UpperCase(letter)) return directory;
@@ -107,8 +111,7 @@ std::wstring ExpandFullName(std::wstring_view name) {
 
   wchar_t letter = name[0];
   if (HasDrive(name)) {
-    const wchar_t root[] = {UpperCase(letter), ':', '\\', 0};
-    if (GetDriveTypeW(root) <= DRIVE_NO_ROOT_DIR) return given;
+    if (!DriveExists(letter)) return given;
     name.remove_prefix(2);
   } else {
     const std::wstring current = CurrentDirectory();
@@ -119,15 +122,23 @@ std::wstring ExpandFullName(std::wstring_view name) {
   std::wstring path(name);
   if (name.empty() || !IsSlash(name.front())) {
     const std::wstring directory = GetDriveCurrentDir(letter);
-    if (!HasDrive(directory)) return given;
+    if (!HasDrive(directory) || (directory.size() == 2 && !name.empty())) return given;
     path = (name.empty() && directory.size() > 2 ? directory : JoinPath(directory, name)).substr(2);
   }
   const auto clean = IsSlash(path.front()) ? WithoutDots(path) : std::nullopt;
   return clean ? std::wstring{letter, L':'} + *clean : given;
 }
 
+std::optional<std::wstring> SearchSystemPath(const std::wstring& name, const wchar_t* defaultExtension) {
+  std::wstring found = QueryText<wchar_t>([&](wchar_t* buffer, DWORD size) {
+    return SearchPathW(nullptr, name.c_str(), defaultExtension, size, buffer, nullptr);
+  });
+  if (found.empty()) return std::nullopt;
+  return found;
+}
+
 std::optional<std::wstring> LocateFile(std::wstring_view name) {
-  if (Trim(name).empty()) return std::nullopt;
+  if (Trim(name).empty() || HoldsWildcards(SplitPath(name).fileName)) return std::nullopt;
   if (SplitPath(name).folder.empty()) {
     if (auto found = SearchForFile(std::wstring(name))) return found;
   }
@@ -137,11 +148,22 @@ std::optional<std::wstring> LocateFile(std::wstring_view name) {
 }
 
 bool DirectoryExists(const std::wstring& name) {
-  const DWORD attributes = GetFileAttributesW(name.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  if (HoldsWildcards(name) || name.ends_with(L"\\\\")) return false;
+  const std::wstring full = ExpandFullName(name);
+  if (HasDrive(full) && full.substr(2) == L"\\") return DriveExists(full[0]);
+
+  const DWORD attributes = GetFileAttributesW(full.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) return attributes & FILE_ATTRIBUTE_DIRECTORY;
+  // Some servers tell nothing about a share itself, but list what is in it.
+  WIN32_FIND_DATAW entry;
+  return IsUnc(name) && UniqueFind(FindFirstFileW(JoinPath(full, L"*.*").c_str(), &entry));
 }
 
 bool MakeDirPath(const std::wstring& name) {
+  const auto bothSlashes = [](wchar_t a, wchar_t b) { return IsSlash(a) && IsSlash(b); };
+  if (name.empty() || IsSlash(name.back())) return false;
+  if (std::adjacent_find(name.begin() + IsUnc(name), name.end(), bothSlashes) != name.end()) return false;
+
   if (DirectoryExists(name)) return true;
   for (size_t end = 0; (end = name.find_first_of(kSlashes, end + 1)) != name.npos;) {
     CreateDirectoryW(name.substr(0, end).c_str(), nullptr);

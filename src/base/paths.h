@@ -10,6 +10,7 @@
 constexpr bool IsSlash(wchar_t c) { return c == '\\' || c == '/'; }
 constexpr bool HasDrive(std::wstring_view name) { return name.size() >= 2 && name[1] == ':'; }
 constexpr bool IsUnc(std::wstring_view name) { return name.starts_with(L"\\\\"); }
+constexpr bool HoldsWildcards(std::wstring_view name) { return name.find_first_of(L"*?") != name.npos; }
 
 // Views into a name.
 struct PathParts {
@@ -31,6 +32,10 @@ std::wstring ModuleFileName(HMODULE module);
 // Empty when the variable is not set.
 std::wstring EnvironmentValue(const wchar_t* name);
 
+// The letter in upper case, a colon and a backslash.
+std::wstring DriveRoot(wchar_t letter);
+bool DriveExists(wchar_t letter);
+
 // The current directory of any drive, or "X:" when it is not known.
 std::wstring GetDriveCurrentDir(wchar_t letter);
 
@@ -40,10 +45,15 @@ void RememberDriveDirectory();
 // The full path of a name, without "." and "..". A UNC name, or one that cannot be expanded, comes back as given.
 std::wstring ExpandFullName(std::wstring_view name);
 
+// Looks where Windows looks for a program.
+std::optional<std::wstring> SearchSystemPath(const std::wstring& name, const wchar_t* defaultExtension = nullptr);
+
 // Finds a file or directory; a bare name is also looked for along PATH and the system's search path.
 std::optional<std::wstring> LocateFile(std::wstring_view name);
 
+// False for a name with wildcards.
 bool DirectoryExists(const std::wstring& name);
 
-// Creates a directory with all its missing parents; true when it exists afterwards.
+// Creates a directory with all its missing parents; true when it exists afterwards. The name must not end
+// with a slash or have two in a row.
 bool MakeDirPath(const std::wstring& name);

@@ -28,3 +28,8 @@ void ReportLastError(BDS& bds, DWORD code, const char* call, Tell tell) {
   SettingsIniWrite("QXDMC64I", "LastError", Format("%d (%s)", static_cast<int>(code), call).c_str());
   if (tell == Tell::ErrorInfoToo) AddErrorInfo(bds, Format("%s error:\n\n    %d", call, static_cast<int>(code)));
 }
+
+Failure FailCall(BDS& bds, const char* call, Message error) {
+  ReportLastError(bds, GetLastError(), call, Tell::ErrorInfoToo);
+  return Fail(bds, error);
+}

@@ -14,3 +14,6 @@ Failure Fail(BDS& bds, Message error, Message hint);
 // Records a failed system call in the settings file and, on request, in the additional error text.
 enum class Tell { SettingsFile, ErrorInfoToo };
 void ReportLastError(BDS& bds, DWORD code, const char* call, Tell tell = Tell::SettingsFile);
+
+// Fails after recording the thread's last error, for the named call, in both places.
+Failure FailCall(BDS& bds, const char* call, Message error);
