@@ -1,0 +1,196 @@
+// Copying, moving, appending, renaming and deleting the files of a list.
+#include "builtins/files/copying.h"
+
+#include "base/file_io.h"
+#include "base/paths.h"
+#include "builtins/files/attributes.h"
+#include "builtins/files/disks.h"
+#include "builtins/files/file_list.h"
+#include "builtins/files/masks.h"
+#include "builtins/files/overwrite.h"
+#include "builtins/files/ports.h"
+#include "builtins/files/sizes.h"
+#include "core/diagnostics/boxes.h"
+#include "core/diagnostics/error_info.h"
+#include "core/language/call.h"
+
+namespace {
+
+constexpr size_t kAppendChunkBytes = 28672;
+constexpr size_t kMaxAttributeLetters = 8;
+
+using FilePairCallback = std::function<bool(const std::wstring& source, const std::wstring& target)>;
+
+bool ForEachFilePair(BDS& bds, std::wstring_view sources, std::wstring_view target, const FilePairCallback& callback) {
+  const std::wstring mask = CopyFileSpec(target);
+  return ProcessFileList(bds, sources, {},
+                         [&](const std::wstring& source) { return callback(source, MapFileName(source, mask)); });
+}
+
+void ForEachFilePair(Call& call, const FilePairCallback& callback) {
+  call.Return(ForEachFilePair(call.bds, call.Text<wchar_t>(1), call.Text<wchar_t>(2), callback));
+}
+
+// ---- Copying and moving ----
+
+bool CopyOneFile(BDS& bds, const std::wstring& source, const std::wstring& target) {
+  if (const auto port = PortName(target))
+    return FileCopyToPort(bds, source, *port) || Fail(bds, Message::FileCopyFailed);
+  return CopyFileW(source.c_str(), target.c_str(), FALSE) || FailCall(bds, "CopyFile", Message::FileCopyFailed);
+}
+
+// The old target goes only in the step that puts the source in its place.
+bool MoveOneFile(BDS& bds, const std::wstring& source, const std::wstring& target) {
+  return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) ||
+         Fail(bds, Message::FileMoveFailed);
+}
+
+// Empty when it is not known.
+std::wstring VolumeOf(const std::wstring& name) {
+  wchar_t volume[MAX_PATH];
+  return GetVolumePathNameW(name.c_str(), volume, std::size(volume)) ? volume : L"";
+}
+
+bool OnOneVolume(const std::wstring& a, const std::wstring& b) {
+  const std::wstring volume = VolumeOf(a);
+  return !volume.empty() && EqualsNoCase(volume, VolumeOf(b));
+}
+
+struct Transfer {
+  bool (*carryOut)(BDS&, const std::wstring& source, const std::wstring& target);
+  bool needsRoomWithinVolume;
+  Message noSource, noRoom;
+};
+
+constexpr Transfer kCopy = {CopyOneFile, true, Message::FileCopyFileOpenFailed,
+                            Message::FileCopyInsufficientFreeSpaceTargetDrive};
+constexpr Transfer kMove = {MoveOneFile, false, Message::FileMoveFileOpenFailed,
+                            Message::FileMoveInsufficientFreeSpaceTargetDrive};
+
+bool HasRoom(const Transfer& transfer, const std::wstring& source, const std::wstring& target) {
+  return CopySpaceCheck(source, target) || (!transfer.needsRoomWithinVolume && OnOneVolume(source, target));
+}
+
+// The file has arrived, so a failure here does not count.
+void MarkTarget(const std::wstring& target, std::wstring_view letters) {
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+  SetFileAttributesW(target.c_str(), ApplyAttributeLetters(attributes, letters));
+}
+
+template <const Transfer& How>
+void FileCopyMove(Call& call) {
+  BDS& bds = call.bds;
+  const bool warn = call.Int(3) != 0;
+  const std::wstring letters = Widen(Truncated(call.Text<char>(4), kMaxAttributeLetters));
+  if (warn && bds.settings.logMode) return call.Fail(Message::FileCopyCannotSpecifyWarningTrueBackground);
+
+  OverwriteAnswer answer = warn ? OverwriteAnswer::Ask : OverwriteAnswer::OverwriteAll;
+  ForEachFilePair(call, [&](const std::wstring& source, const std::wstring& target) -> bool {
+    if (!LocateFile(source)) return Fail(bds, How.noSource);
+    const OverwriteDecision decision = ConfirmOverwrite(bds, answer, source, target);
+    if (decision == OverwriteDecision::Cancel) return Fail(bds, Message::Cancel);
+    if (decision == OverwriteDecision::NoSource) return Fail(bds, How.noSource);
+    if (!HasRoom(How, source, target)) return Fail(bds, How.noRoom);
+    if (decision == OverwriteDecision::Skip) return true;
+    if (!How.carryOut(bds, source, target)) return false;
+    if (!letters.empty()) MarkTarget(target, letters);
+    return true;
+  });
+}
+
+const char* DryRunTitle(OverwriteDecision decision) {
+  switch (decision) {
+    case OverwriteDecision::Skip:
+      return "FileNameEval2 File Untouched";
+    case OverwriteDecision::GoAhead:
+      return "FileNameEval2 File OverWritten";
+    case OverwriteDecision::NoSource:
+      return "FileNameEval2 Source does not exist";
+    default:
+      return "FileNameEval2 User Selected Cancel";
+  }
+}
+
+// Shows what a copy would do.
+void FileNameEval2(Call& call) {
+  BDS& bds = call.bds;
+  OverwriteAnswer answer = OverwriteAnswer::Ask;
+  ForEachFilePair(bds, Widen(call.Text<char>(1)), Widen(call.Text<char>(2)),
+                  [&](const auto& source, const auto& target) {
+                    const char* title = DryRunTitle(ConfirmOverwrite(bds, answer, source, target));
+                    EngineMessageBox(bds, bds.host.window, Narrow(target), title, MB_SETFOREGROUND);
+                    return true;
+                  });
+}
+
+// ---- Appending ----
+
+bool CopyRest(HANDLE from, HANDLE to) {
+  std::vector<char> buffer(kAppendChunkBytes);
+  for (;;) {
+    const auto chunk = ReadChunk(from, buffer);
+    if (!chunk || !WriteAll(to, *chunk)) return false;
+    if (chunk->empty()) return true;
+  }
+}
+
+bool AppendOneFile(BDS& bds, const std::wstring& source, const std::wstring& target) {
+  if (!LocateFile(source)) return Fail(bds, Message::FileAppendSourceOpenFailed);
+  if (!CopySpaceCheck(source, target, TargetUse::Append)) {
+    return Fail(bds, Message::FileAppendInsufficientFreeSpaceTargetDrive);
+  }
+  const UniqueHandle from = OpenForReading(source);
+  if (!from) return Fail(bds, Message::FileAppendSourceOpenFailed);
+  UniqueHandle to = OpenForWriting(target, OPEN_ALWAYS);
+  if (!to) return Fail(bds, Message::FileAppendTargetOpenFailed);
+  const bool created = GetLastError() != ERROR_ALREADY_EXISTS;
+
+  // A device has no end to go to, and nothing that could be taken back.
+  LARGE_INTEGER oldEnd;
+  const bool hasEnd = SetFilePointerEx(to.Get(), {}, &oldEnd, FILE_END);
+  if (CopyRest(from.Get(), to.Get())) return true;
+
+  if (hasEnd && SeekTo(to.Get(), oldEnd.QuadPart)) SetEndOfFile(to.Get());
+  to.Reset();
+  if (hasEnd && created && oldEnd.QuadPart == 0) DeleteFileW(target.c_str());
+  return Fail(bds, Message::FileAppendIOError);
+}
+
+void FileAppend(Call& call) { ForEachFilePair(call, std::bind_front(AppendOneFile, std::ref(call.bds))); }
+
+// ---- Renaming and deleting ----
+
+void FileRename(Call& call) {
+  ForEachFilePair(call, [&](const std::wstring& source, const std::wstring& target) {
+    return MoveFileW(source.c_str(), target.c_str()) || Fail(call.bds, Message::FileRenameFailed);
+  });
+}
+
+void FileDelete(Call& call) {
+  call.Return(ProcessFileList(call.bds, call.Text<wchar_t>(1), {.skipMissing = true}, [&](const std::wstring& name) {
+    return DeleteFileW(name.c_str()) ||
+           Fail(call.bds, LocateFile(name) ? Message::FileDeleteFileCannotDeleted : Message::FileDeleteFileNotFound);
+  }));
+}
+
+const BuiltinGroup kCopyingBuiltins(Posts::Never, {
+                                                      {Keyword::FileAppend, FileAppend},
+                                                      {Keyword::FileCopy, FileCopyMove<kCopy>},
+                                                      {Keyword::FileCopyAttr, FileCopyMove<kCopy>},
+                                                      {Keyword::FileDelete, FileDelete},
+                                                      {Keyword::FileMove, FileCopyMove<kMove>},
+                                                      {Keyword::FileMoveAttr, FileCopyMove<kMove>},
+                                                      {Keyword::FileNameEval2, FileNameEval2},
+                                                      {Keyword::FileRename, FileRename},
+                                                  });
+
+}  // namespace
+
+bool CopySpaceCheck(const std::wstring& source, const std::wstring& target, TargetUse use) {
+  const uint64_t size = ReadableFileSize(source);
+  const uint64_t freed = use == TargetUse::Replace && LocateFile(target) ? ReadableFileSize(target) : 0;
+  if (size <= freed) return true;
+  const auto disk = QueryDisk(IsUnc(target) ? std::wstring(SplitPath(target).folder) : DriveRoot(target[0]));
+  return !disk || disk->freeClusters * disk->ClusterBytes() >= size - freed;
+}
