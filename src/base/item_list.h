@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "base/text.h"
@@ -45,4 +46,16 @@ std::vector<TextView<Char>> SplitItems(TextView<Char> list, std::type_identity_t
   std::vector<TextView<Char>> items;
   for (ItemWalker<Char> walker(list, delimiter); const auto item = walker.Next();) items.push_back(*item);
   return items;
+}
+
+// The items with `separator` between them.
+template <class Char, class Items>
+Text<Char> JoinItems(const Items& items, TextView<Char> separator) {
+  Text<Char> list;
+  bool first = true;
+  for (const auto& item : items) {
+    if (!std::exchange(first, false)) list += separator;
+    list += item;
+  }
+  return list;
 }

@@ -44,6 +44,8 @@ struct Handler {
   Symbol function = Symbol::None;
 };
 
+enum TraceMode { kTraceOff, kTraceLines, kTraceFailures };
+
 // What belongs to the script, function or called file that is running. A NestedRun saves and restores it whole.
 struct RunContext {
   Cursor cursor;
@@ -57,9 +59,11 @@ struct RunContext {
   Handler cancelHandler{HandlerMode::StandingGoTo};
   Handler errorHandler{HandlerMode::None};
   int singleStep = 0;
-  int traceMode = 0;
-  int savedTraceMode = 0;  // the caller's
+  TraceMode traceMode = kTraceOff;
+  TraceMode savedTraceMode = kTraceOff;  // the caller's
   Symbol traceFile = Symbol::None;
+  int16_t tracedFunction = -1;                     // the last one that the trace has written a heading for
+  std::shared_ptr<const std::string> pendingLine;  // whose trace entry is still to be written
   const RunContext* caller = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "core/diagnostics/statistics.h"
 #include "core/language/call.h"
 #include "core/values/variables.h"
 
@@ -85,6 +86,9 @@ const BuiltinGroup kBufferBuiltins(Posts::Never, {
                                                      {Keyword::BinaryFree, Free},
                                                      {Keyword::BinaryOleType, BinaryOleType},
                                                  });
+
+const StatisticsGroup kBufferStatistics = {
+    {Statistic::BinaryBuffers, [](BDS& bds, int) { return CountBinBufsInUse(bds); }}};
 
 }  // namespace
 

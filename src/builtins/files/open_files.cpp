@@ -7,6 +7,7 @@
 #include "base/line_reader.h"
 #include "builtins/files/encodings.h"
 #include "core/diagnostics/error_info.h"
+#include "core/diagnostics/statistics.h"
 #include "core/language/call.h"
 #include "core/script/pump.h"
 #include "core/values/conversion.h"
@@ -237,6 +238,8 @@ const BuiltinGroup kOpenFileBuiltins(Posts::Never, {
                                                        {Keyword::FileRead, FileRead},
                                                        {Keyword::FileWrite, FileWrite},
                                                    });
+
+const StatisticsGroup kFileStatistics = {{Statistic::OpenFiles, [](BDS& bds, int) { return CountOpenFiles(bds); }}};
 
 }  // namespace
 

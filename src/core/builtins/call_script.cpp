@@ -2,6 +2,7 @@
 #include "base/file_io.h"
 #include "base/paths.h"
 #include "core/diagnostics/boxes.h"
+#include "core/diagnostics/observers.h"
 #include "core/language/call.h"
 #include "core/script/intake.h"
 #include "core/script/nested_run.h"
@@ -42,6 +43,7 @@ void CallScriptFile(Call& call) {
   if (!path) return call.Fail(Message::CallFileNotFound);
   const std::string name = Narrow(*path);
 
+  if (bds.Observed() && !ObserveCall(bds, StatementKind::Call, name)) return;
   const int nesting = bds.run.callNesting + 1;
   bool completed = false;
   {
@@ -56,6 +58,7 @@ void CallScriptFile(Call& call) {
   const Crossing crossing = completed ? Crossing::Left : Crossing::Failed;
   SendFileChangeNotice(bds, crossing);
   SendCallNotice(bds, name, nesting - 1, crossing);
+  if (bds.Observed()) ObserveReturn(bds, StatementKind::Call, name);
 }
 
 template <class Char>

@@ -3,6 +3,7 @@
 
 #include "core/diagnostics/boxes.h"
 #include "core/diagnostics/message_texts.h"
+#include "core/diagnostics/trace.h"
 #include "core/language/call.h"
 
 namespace {
@@ -21,6 +22,7 @@ void SetErrorMode(Call& call) {
   const auto wanted = static_cast<ErrorMode>(call.Int(1));
   const ErrorMode mode = wanted == ErrorMode::Off || wanted == ErrorMode::Cancel ? wanted : ErrorMode::Notify;
   call.Return(static_cast<int>(std::exchange(call.bds.errors.mode, mode)));
+  if (TracesLines(call.bds)) TraceErrorMode(call.bds);
 }
 
 void LastError(Call& call) {

@@ -2,6 +2,7 @@
 
 #include "base/file_io.h"
 #include "base/number_text.h"
+#include "core/diagnostics/error_dialog.h"
 #include "core/diagnostics/message_texts.h"
 #include "core/diagnostics/modal.h"
 
@@ -73,9 +74,10 @@ Failure ShowFatalError(BDS& bds, Message error, std::string_view context) {
 
 bool ShowErrorDialog(BDS& bds, std::string_view message, Severity severity, std::string_view context) {
   const bool mustStop = bds.errors.mode == ErrorMode::Cancel || severity == Severity::Severe;
-  const UINT style = mustStop ? MB_ICONHAND : MB_OKCANCEL | MB_ICONEXCLAMATION;
-  PlayEngineSound(bds, "SystemHand");
-  return EngineMessageBox(bds, bds.host.window, context, message, style) != IDCANCEL && !mustStop;
+  if (!bds.settings.logMode)
+    return RunErrorDialog(bds, message, context, mustStop ? Choice::StopOnly : Choice::ContinueOrExit);
+  LogBox(bds, bds.host.window, context, message);
+  return false;
 }
 
 bool ShowExecuteError(BDS& bds, std::string_view message) {

@@ -19,3 +19,7 @@ void CenterWindowOnScreen(HWND window) {
   MoveWindow(window, (GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width,
              height, FALSE);
 }
+
+void RaiseDialog(BDS& bds, HWND dialog) {
+  if (bds.settings.dialogActivationMethod > 0) ForceForegroundWindow(bds, dialog);
+}

@@ -34,3 +34,6 @@ State* DialogState(HWND dialog, UINT message, LPARAM lParam) {
 }
 
 void CenterWindowOnScreen(HWND window);
+
+// Brings a dialog that is opening to the foreground, unless IntControl 62 has turned that off.
+void RaiseDialog(BDS& bds, HWND dialog);

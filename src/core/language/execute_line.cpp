@@ -1,6 +1,7 @@
 #include "core/language/execute_line.h"
 
 #include "core/diagnostics/boxes.h"
+#include "core/diagnostics/observers.h"
 #include "core/language/handlers.h"
 
 namespace {
@@ -33,9 +34,17 @@ Flow ShowError(BDS& bds, bool variablesAreSet) {
   return IsError(bds.error) ? ShowError(bds, hasHandler) : Flow::Stop;
 }
 
+[[gnu::noinline]] Flow FinishObservedLine(BDS& bds, ScriptRun& run, Flow flow, Value&& value) {
+  ObserveOutcome(bds, std::move(value));
+  if (bds.Failed()) flow = DealWithError(bds, run);
+  if (flow != Flow::Next) ObserveLastLine(bds);
+  return flow;
+}
+
 }  // namespace
 
 Flow ExecuteLine(BDS& bds, ScriptRun& run) {
+  if (bds.Observed() && !ObserveLine(bds)) return Flow::Stop;
   bds.last.kind = StatementKind::Plain;
   bds.last.outcome = false;
   bds.errors.resumeAfterReport = false;
@@ -44,6 +53,6 @@ Flow ExecuteLine(BDS& bds, ScriptRun& run) {
   const Flow flow = run.line->cut ? Fail(bds, Message::LineTooLong)
                                   : CatchOutOfMemory(bds, [&] { return ExecuteStatement(bds, run, value); });
   bds.last.error = bds.error;
-  if (bds.Observed()) bds.last.value = std::move(value);
+  if (bds.Observed()) return FinishObservedLine(bds, run, flow, std::move(value));
   return bds.Failed() ? DealWithError(bds, run) : flow;
 }

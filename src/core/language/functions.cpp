@@ -1,5 +1,6 @@
 #include "core/language/functions.h"
 
+#include "core/diagnostics/observers.h"
 #include "core/script/nested_run.h"
 #include "core/script/notices.h"
 #include "core/values/variables.h"
@@ -45,7 +46,9 @@ bool InvokeUdf(BDS& bds, int index, std::span<Value> arguments, Value& result, C
                const std::function<void()>& afterBody) {
   if (std::cmp_greater_equal(index, bds.functions.size())) return Fail(bds, Message::UdfWithoutBody);
   const UdfRecord& function = *bds.functions[index];
+  const Symbol name = function.name;
   const bool changesFile = (bds.host.noticeBits & ORN_NOTIFY_FILE_CHANGE) && IsOtherFile(bds, function.definingFile);
+  if (bds.Observed() && !ObserveCall(bds, StatementKind::Function, bds.symbols.Name(name), kind)) return false;
   bool completed = true;
   {
     const Restorer depth(bds.run.functionDepth, bds.run.functionDepth + 1);
@@ -65,5 +68,6 @@ bool InvokeUdf(BDS& bds, int index, std::span<Value> arguments, Value& result, C
     }
   }
   if (changesFile) SendFileChangeNotice(bds, completed ? Crossing::Left : Crossing::Failed);
+  if (bds.Observed()) ObserveReturn(bds, StatementKind::Function, bds.symbols.Name(name));
   return !bds.Failed();
 }

@@ -15,6 +15,10 @@ std::optional<int> FindUdf(const BDS& bds, std::string_view name);
 // Only for a name that begins with a letter, and a function with exactly so many parameters.
 std::optional<int> FindCallback(const BDS& bds, std::string_view name, size_t parameterCount);
 
+inline const std::string& FunctionName(const BDS& bds, int index) {
+  return bds.symbols.Name(bds.functions[index]->name);
+}
+
 void AddUdf(BDS& bds, std::unique_ptr<UdfRecord> record);
 // No function may be running. Returns how many there were.
 int RemoveAllUdfs(BDS& bds);

@@ -64,6 +64,12 @@ void Names::SetDisabled(Keyword keyword, bool disabled) {
   ++generation_;
 }
 
+std::vector<KeywordEntry> Names::BuiltinRows() const {
+  std::vector rows(kKeywordTable.begin(), kKeywordTable.end());
+  for (KeywordEntry& row : rows) row.kind = Kind(row.id);
+  return rows;
+}
+
 void Names::SetHostRows(const KeywordEntry* rows) {
   ++generation_;
   host_ = {};

@@ -47,6 +47,8 @@ class Names {
   int Kind(int id) const;
 
   void SetDisabled(Keyword keyword, bool disabled);
+  // The built-in rows with their present kinds.
+  std::vector<KeywordEntry> BuiltinRows() const;
 
   // Copies the table up to its end row.
   void SetHostRows(const KeywordEntry* rows);

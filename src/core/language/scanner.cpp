@@ -1,6 +1,7 @@
 #include "core/language/scanner.h"
 
 #include "base/number_text.h"
+#include "core/diagnostics/observers.h"
 #include "core/hooks.h"
 #include "core/values/pointers.h"
 #include "core/values/variables.h"
@@ -16,6 +17,7 @@ class Scanner {
   size_t Scan() {
     if (text_.empty() || text_[0] == ';') return 0;
     if (IsDigit(text_[0]) || text_[0] == '.') return Number();
+    if (WatchesLookups(bds_)) ObserveLookup(bds_, text_);
     if (IsNameCharacter(text_[0]) && (IsLetter(text_[0]) || !IsLetterOrDigit(text_[0]))) return Word();
     if (const auto match = bds_.names.Match(text_, false)) return KeywordToken(*match);
     return IsQuote(text_[0]) ? String() : Error(Message::UnrecognizableItem, 0);

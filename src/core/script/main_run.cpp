@@ -16,7 +16,8 @@ void ResetForRun(BDS& bds) {
   bds.singleStep = 0;
   bds.inLoop = false;
   bds.oneLineIf = OneLineIf::None;
-  bds.last.kind = StatementKind::Plain;
+  bds.last = LastStatement(bds);
+  bds.pendingLine = nullptr;
   bds.State<ButtonCaptions>().Take();
   bds.ClearError();
 }

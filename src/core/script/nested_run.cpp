@@ -17,7 +17,8 @@ NestedRun::NestedRun(BDS& bds, FrameTag tag, CallKind kind, Handlers handlers)
   bds.oneLineIf = OneLineIf::None;
   bds.place.inBody = isFunction_;
   bds.singleStep = 0;
-  bds.savedTraceMode = std::exchange(bds.traceMode, 0);
+  bds.savedTraceMode = std::exchange(bds.traceMode, kTraceOff);
+  bds.pendingLine = nullptr;
   if (handlers == Handlers::Reset) {
     bds.cancelHandler.mode = HandlerMode::StandingGoTo;
     bds.errorHandler.mode = HandlerMode::None;

@@ -1,6 +1,7 @@
 #include "core/script/run_loop.h"
 
 #include "core/diagnostics/boxes.h"
+#include "core/diagnostics/observers.h"
 #include "core/language/execute_line.h"
 #include "core/language/scanner.h"
 #include "core/language/tokenizer.h"
@@ -26,6 +27,7 @@ class RunLoop {
   RunLoop(BDS& bds, ScriptText& script, Value& result) : bds_(bds), run_{.script = script, .result = result} {}
 
   Flow Run() {
+    const int depth = bds_.structures.Depth();
     Flow flow = Flow::Next;
     for (run_.line = run_.script.LineAt(0); run_.line; run_.line = run_.script.LineAfter(*run_.line, run_.next)) {
       ReadLine();
@@ -34,7 +36,9 @@ class RunLoop {
       if (flow != Flow::Next) return flow;
       if (!MayGoOn()) return Flow::Stop;
     }
-    return definitions_.InBody() ? Fatal(Message::UnfinishedDefinition) : flow;
+    if (definitions_.InBody()) return Fatal(Message::UnfinishedDefinition);
+    if (bds_.Observed() && flow == Flow::Next) ObserveEndOfText(bds_, bds_.structures.Depth() != depth);
+    return flow;
   }
 
  private:

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+#include "core/bds.h"
+
+// Shows an error with its place, and with More Error Info, Traceback and the support page on offer. True when the
+// user could choose to go on, and did.
+enum class Choice { StopOnly, ContinueOrExit };
+bool RunErrorDialog(BDS& bds, std::string_view message, std::string_view context, Choice choice);
+
+ORN_API INT_PTR CALLBACK ErrorMsgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

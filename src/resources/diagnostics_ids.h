@@ -1,0 +1,24 @@
+// The controls of the dialogs in diagnostics.rc.
+#pragma once
+
+#define IDC_ERROR_LABEL 100
+#define IDC_ERROR_SCRIPT 101
+#define IDC_ERROR_MESSAGE 102
+#define IDC_ERROR_PLACE 110
+#define IDC_ERROR_FILE 111
+#define IDC_ERROR_LINE 120
+#define IDC_ERROR_VERSION 130
+#define IDC_ERROR_MORE_INFO 131
+#define IDC_ERROR_TRACEBACK 132
+#define IDC_ERROR_SUPPORT 140
+
+#define IDC_STACK_LIST 101
+
+#define IDC_DEBUG_RUN 3
+#define IDC_DEBUG_SHOW_VAR 4
+#define IDC_DEBUG_PREVIOUS 10
+#define IDC_DEBUG_OUTCOME 11
+#define IDC_DEBUG_ERROR 12
+#define IDC_DEBUG_NEXT 13
+#define IDC_DEBUG_VARIABLE 14
+#define IDC_DEBUG_NEXT_LABEL 201
