@@ -26,6 +26,7 @@ Failure ReportBadDataLine(BDS& bds, Message error, int64_t index) {
 // without a replacement, and are dropped when that is 0. Gives the number of lines.
 template <class Take>
 std::optional<int64_t> ForEachLine(BDS& bds, CText<wchar_t> name, std::optional<char> nulReplacement, Take take) {
+  const NoCriticalErrorBoxes quiet;
   const UniqueHandle file = OpenForReading(name, bds.settings.readShareMode);
   if (!file) return Fail(bds, Message::ErrorOpeningFile);
   LineReader<char> reader(file.Get(), {.bufferSize = FileReadBufferSize(file.Get(), bds.settings.fileReadBufferSize),
@@ -85,6 +86,7 @@ template <class AddRow>
 void WriteRows(Call& call, uint32_t rows, AddRow addRow) {
   constexpr size_t kFlushSize = 1 << 16;
   const Settings& settings = call.bds.settings;
+  const NoCriticalErrorBoxes quiet;
   const UniqueHandle file = OpenForWriting(Widen(call.Text<char>(1)), CREATE_ALWAYS, settings.writeShareMode);
   if (!file) return call.Fail(Message::ErrorOpeningFile);
 

@@ -31,6 +31,8 @@ bool ConvertToInt(BDS& bds, Value& argument, int position) {
 }
 
 bool ConvertToArray(BDS& bds, Value& argument) {
+  // A built-in that changes the converted copy stores it back in the variable.
+  const Restorer keepOrigin(argument.origin);
   if (HoldsSafeArray(argument) && !CoerceValueType(bds, ORN_ARRAY, argument) && bds.Failed()) return false;
   return Is(argument, ORN_ARRAY) || Fail(bds, Message::VariableNotArray);
 }

@@ -1,0 +1,135 @@
+// Rewriting the data of a binary buffer: through a table, into another code page, or by compression.
+#include <climits>
+#include <memory>
+
+#include "base/utf16_bytes.h"
+#include "builtins/data/binary_buffers.h"
+#include "builtins/data/zlib_api.h"
+#include "core/language/call.h"
+
+namespace {
+
+// ---- Tables ----
+
+struct XlateMode {
+  size_t sourceUnit, targetUnit;
+  Message wrongTableSize;
+};
+
+constexpr XlateMode kXlateModes[] = {
+    {1, 1, Message::BinaryXlateTableSizeMode0},
+    {1, 2, Message::BinaryXlateTableSizeMode1},
+    {2, 1, Message::BinaryXlateTableSizeMode2},
+    {2, 2, Message::BinaryXlateTableSizeMode3},
+};
+
+void BinaryXlate(Call& call) {
+  BinBufSlot* buffer = CheckBinBufHandle(call.bds, call.Int(1));
+  const BinBufSlot* table = CheckBinBufHandle(call.bds, call.Int(2));
+  const size_t mode = call.Int(3);
+  if (!buffer || !table || buffer->eod == 0) return;
+  if (mode >= std::size(kXlateModes)) return call.Fail(Message::BinaryXlateInvalidMode);
+  const auto [sourceUnit, targetUnit, wrongTableSize] = kXlateModes[mode];
+  const std::string_view data = buffer->Data();
+  if (table->Data().size() != targetUnit << 8 * sourceUnit) return call.Fail(wrongTableSize);
+  if (data.size() % sourceUnit != 0) return call.Fail(Message::BinaryXlateOddData);
+  const size_t length = data.size() / sourceUnit * targetUnit;
+  if (length > buffer->Whole().size()) return call.Fail(Message::BinaryXlateNoRoom);
+
+  std::string result(length, '\0');
+  for (size_t at = 0, out = 0; at < data.size(); at += sourceUnit, out += targetUnit) {
+    const size_t unit = Byte(data[at]) | (sourceUnit == 2 ? Byte(data[at + 1]) << 8 : 0);
+    std::copy_n(table->bytes + unit * targetUnit, targetUnit, &result[out]);
+  }
+  buffer->SetData(result);
+  call.Return(length);
+}
+
+// ---- Code pages ----
+
+enum TextType { kAnsiText, kOemText, kOtherCodePage, kUnicodeText };
+enum CaseChange { kKeepCase, kToUpper, kToLower };
+
+void ChangeCase(char* bytes, DWORD count, bool wide, int change) {
+  auto* units = reinterpret_cast<wchar_t*>(bytes);
+  if (change == kToUpper) wide ? CharUpperBuffW(units, count / sizeof(wchar_t)) : CharUpperBuffA(bytes, count);
+  if (change == kToLower) wide ? CharLowerBuffW(units, count / sizeof(wchar_t)) : CharLowerBuffA(bytes, count);
+}
+
+void BinaryConvert(Call& call) {
+  BinBufSlot* buffer = CheckBinBufHandle(call.bds, call.Int(1));
+  const unsigned from = call.Int(2);
+  const unsigned to = call.Int(3);
+  const UINT codePage = call.Int(4);
+  const unsigned change = call.Int(5);
+  if (!buffer) return;
+  if (from > kUnicodeText || to > kUnicodeText) return call.Fail(Message::BinaryConvertInvalidType);
+  if (change > kToLower) return call.Fail(Message::BinaryConvertInvalidFlags);
+  if (buffer->eod == 0) return;
+
+  const bool widens = from != kUnicodeText && to == kUnicodeText;
+  const bool narrows = from == kUnicodeText && to != kUnicodeText;
+  if (widens || narrows) {
+    std::string bytes(buffer->Data());
+    if (widens) ChangeCase(bytes.data(), buffer->eod, false, change);
+    bytes = widens ? Utf16ToBytes(Widen(bytes, codePage)) : Narrow(BytesToUtf16(bytes), codePage);
+    if (bytes.empty()) return call.Fail(Message::BinaryConvertFailed);
+    if (bytes.size() > buffer->Whole().size()) return call.Fail(Message::BinaryConvertNoRoom);
+    buffer->SetData(bytes);
+  }
+  if (from == kAnsiText && to == kOemText) CharToOemBuffA(buffer->bytes, buffer->bytes, buffer->eod);
+  if (from == kOemText && to == kAnsiText) OemToCharBuffA(buffer->bytes, buffer->bytes, buffer->eod);
+  if (!widens) ChangeCase(buffer->bytes, buffer->eod, to == kUnicodeText, change);
+  call.Return(buffer->eod);
+}
+
+// ---- Compression ----
+
+// Runs a zlib function through a work block, so that input and output may overlap and a failure changes nothing.
+// Gives the length of the output.
+template <class Function>
+std::optional<uLong> RunZlib(std::string_view input, std::span<char> output, Function function) {
+  // Given no room at all, uncompress would report a stream of one byte as an empty one.
+  uLong length = std::max<size_t>(output.size(), 1);
+  const std::unique_ptr<Bytef[]> work(new (std::nothrow) Bytef[length]);
+  if (!work || function(work.get(), &length, reinterpret_cast<const Bytef*>(input.data()), input.size()) != Z_OK) {
+    return std::nullopt;
+  }
+  if (length > output.size()) return std::nullopt;
+  std::copy_n(work.get(), length, output.begin());
+  return length;
+}
+
+template <class Function>
+void Recode(Call& call, Message failure, Function function) {
+  const BinBufSlot* source = CheckBinBufHandle(call.bds, call.Int(1));
+  BinBufSlot* target = CheckBinBufHandle(call.bds, call.Int(2));
+  if (!source || !target) return;
+  const auto length = RunZlib(source->Data(), target->Whole(), function);
+  if (!length) return call.Fail(failure);
+  target->eod = static_cast<int>(*length);
+  call.Return(*length);
+}
+
+void BinaryComp(Call& call) {
+  Recode(call, Message::BinaryCompFailed, [&](auto... arguments) { return compress2(arguments..., call.Int(3)); });
+}
+
+void BinaryUncomp(Call& call) { Recode(call, Message::BinaryUncompFailed, uncompress); }
+
+const BuiltinGroup kConversionBuiltins(Posts::Never, {
+                                                         {Keyword::BinaryComp, BinaryComp},
+                                                         {Keyword::BinaryConvert, BinaryConvert},
+                                                         {Keyword::BinaryUncomp, BinaryUncomp},
+                                                         {Keyword::BinaryXlate, BinaryXlate},
+                                                     });
+
+}  // namespace
+
+int UncompressBuffer(char* buffer, uint32_t compressedLength, uint32_t capacity) {
+  if (!buffer || buffer[0] == 0 || compressedLength == 0 || capacity == 0 || capacity > INT_MAX) return -1;
+  const auto length = RunZlib({buffer, compressedLength}, {buffer, capacity}, uncompress);
+  if (!length) return -1;
+  buffer[*length] = 0;
+  return static_cast<int>(*length);
+}
