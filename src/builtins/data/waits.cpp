@@ -10,18 +10,18 @@ constexpr double kTimerUnitsPerSecond = 1e7;
 constexpr double kMostTimerUnits = 1e18;
 constexpr DWORD kClockPollMilliseconds = 100;
 
-void FailCall(BDS& bds, const char* function) {
+void FailWait(BDS& bds, const char* function) {
   if (const DWORD code = GetLastError()) ReportLastError(bds, code, function);
   bds.error = Message::FunctionFailed;
 }
 
 void WaitableTimerWait(BDS& bds, int64_t units) {
   const UniqueHandle timer(CreateWaitableTimerW(nullptr, TRUE, nullptr));
-  if (!timer) return FailCall(bds, "CreateWaitableTimerW");
+  if (!timer) return FailWait(bds, "CreateWaitableTimerW");
   const LARGE_INTEGER due = {.QuadPart = -units};
-  if (!SetWaitableTimer(timer.Get(), &due, 0, nullptr, nullptr, FALSE)) return FailCall(bds, "SetWaitableTimer");
+  if (!SetWaitableTimer(timer.Get(), &due, 0, nullptr, nullptr, FALSE)) return FailWait(bds, "SetWaitableTimer");
   if (WaitPumping(bds, timer.Get(), INFINITE) == WaitResult::Interrupted && !bds.run.exitRequested) {
-    FailCall(bds, "MsgWaitForMultipleObjects");
+    FailWait(bds, "MsgWaitForMultipleObjects");
   }
 }
 

@@ -1,0 +1,228 @@
+// What a script cannot arrange for itself: full disks, failing calls, locks, huge files, ports and the user's answers.
+#include <gtest/gtest.h>
+#include <winioctl.h>
+
+#include "base/file_io.h"
+#include "core/bds.h"
+#include "support/dialog_driver.h"
+#include "support/import_patch.h"
+#include "support/sandbox.h"
+#include "support/test_host.h"
+
+namespace {
+
+using namespace std::literals;
+
+class Files : public testing::Test {
+ protected:
+  static std::string Contents(const wchar_t* name) { return ReadWholeFile(name).value_or("(missing)"); }
+  Settings& EngineSettings() { return host.Bds()->settings; }
+
+  ScratchFolder folder;
+  TestHost host;
+};
+
+// Takes so many bytes and then reports success without taking any, as a full disk may.
+size_t roomLeft = 0;
+BOOL WINAPI WriteUntilFull(HANDLE file, const void* bytes, DWORD count, DWORD* written, OVERLAPPED*) {
+  *written = 0;
+  // Longer writes are those of the log.
+  if (count > 8) {
+    return WriteFile(file, bytes, count, written, nullptr);
+  }
+  const DWORD fitting = static_cast<DWORD>(std::min<size_t>(count, roomLeft));
+  roomLeft -= fitting;
+  return WriteFile(file, bytes, fitting, written, nullptr);
+}
+
+BOOL WINAPI NoFreeSpace(const wchar_t*, DWORD* sectors, DWORD* bytes, DWORD* free, DWORD* total) {
+  *sectors = 8, *bytes = 512, *free = 0, *total = 100;
+  return TRUE;
+}
+
+BOOL WINAPI Refuse() {
+  SetLastError(ERROR_CRC);
+  return FALSE;
+}
+
+TEST_F(Files, BigEndianTextAndZeros) {
+  WriteTestFile("be", "\xFE\xFF\0a\0\0\x04\x14\0\r\0\n"sv);
+  WriteTestFile("zeros", "\0\0a\0b"sv);
+  EXPECT_EQ(host.Transcript(R"(f = FileOpen("be", "APPEND")
+                               FileWrite(f, "z")
+                               FileClose(f)
+                               f = FileOpen("be", "READ", 1)
+                               name = FileRead(f)
+                               FileClose(f)
+                               FileCopy("zeros", name, 0)
+                               Echo(name : StrSub(FileGetW("be", "#"), 1, 3) : FileGet(name) : FileGet(name, "*"))
+                               FileWrite(FileOpen("zeros", "APPEND", 1), "c")
+                               Echo(FileSizeEx("zeros")))"),
+            "aДa#Дab**a*b\n8\n");
+  EXPECT_TRUE(Contents(L"be").ends_with("\0\n\0z\0\r\0\n"sv));
+}
+
+TEST_F(Files, Settings) {
+  WriteTestFile("sub/a.txt", "1");
+  WriteTestFile("sub/b.txtx", "22");
+  WriteTestFile("long", std::string(1279, 'x') + '\n' + std::string(1280, 'x'));
+  EngineSettings().fileListDelimiterWide = ';';
+  EngineSettings().fileMaskMode = 2;
+  EngineSettings().fileReadBufferSize = 0;
+  EXPECT_EQ(host.Transcript(R"(Echo(FileSize("sub\*.txt") : FileItemize("sub\a*;sub\b*"))
+                               f = FileOpen("long", "READ")
+                               Echo(StrLen(FileRead(f)))
+                               FileRead(f))"),
+            "1a.txt;b.txtx\n1279\nerror 1591");
+}
+
+TEST_F(Files, OpenWaitsForALockedFileAndThenLooksAtItsEncoding) {
+  WriteTestFile("log",
+                "\xFF\xFE"
+                "a\0"sv);
+  static UniqueHandle lock;
+  lock = OpenForWriting(L"log", OPEN_EXISTING);
+  // The lock goes after the first attempt has failed.
+  const ImportPatch attempts(
+      "CreateFileW", +[](const wchar_t* name, DWORD access, DWORD share, SECURITY_ATTRIBUTES*, DWORD disposition,
+                         DWORD flags, HANDLE) {
+        const HANDLE file = CreateFileW(name, access, share, nullptr, disposition, flags, nullptr);
+        if (name == L"log"sv && access == GENERIC_WRITE) lock.Reset();
+        return file;
+      });
+  const UINT errorMode = GetErrorMode();
+  EXPECT_EQ(host.Transcript("f = FileOpen('log', 'APPEND', 0, 1)\nFileWrite(f, 'b')\nFileClose(f)"), "");
+  EXPECT_EQ(Contents(L"log"),
+            "\xFF\xFE"
+            "a\0b\0\r\0\n\0"sv);
+  EXPECT_EQ(GetErrorMode(), errorMode);
+}
+
+TEST_F(Files, ShortWritesAreErrorsAndAnAppendIsTakenBack) {
+  WriteTestFile("source", "abcdef");
+  WriteTestFile("target", "old");
+  const ImportPatch disk("WriteFile", WriteUntilFull);
+  const std::pair<const char*, int> cases[] = {{"FileWrite(FileOpen('w', 'WRITE'), 'abc')", 3467},
+                                               {"FilePut('p', 'abcd')", 1802},
+                                               {"FilePutW('p', 'a')", 1802},
+                                               {"FileAppend('source', 'target')", 1014},
+                                               {"FileAppend('source', 'new')", 1014}};
+  for (const auto& [script, error] : cases) {
+    roomLeft = 3;
+    EXPECT_EQ(host.Run(script).error, error) << script;
+  }
+  EXPECT_EQ(Contents(L"target"), "old");
+  EXPECT_EQ(Contents(L"new"), "(missing)");
+}
+
+TEST_F(Files, FailingCallsAreReported) {
+  WriteTestFile("a", "1");
+  const ImportPatch stamps("SetFileTime", Refuse);
+  const ImportPatch reads("ReadFile", Refuse);
+  EXPECT_EQ(host.Run("FileTimeTouch('a')").error, 1128);
+  EXPECT_EQ(host.Run("FileCompare('a', 'a')").error, 1801);
+  EXPECT_EQ(host.Run("FileDigest('a', 'MD5', 0)").error, 1801);
+}
+
+TEST_F(Files, RoomIsNeededOnlyForBytesThatAreNewToTheVolume) {
+  WriteTestFile("small", "1");
+  WriteTestFile("large", "123");
+  const std::string otherDrive = std::filesystem::current_path().root_name() == "C:" ? "Z:\\x" : "C:\\x";
+  const ImportPatch disk("GetDiskFreeSpaceW", NoFreeSpace);
+  EXPECT_EQ(host.Run("FileCopy('large', 'small', 0)").error, 1404);
+  EXPECT_EQ(host.Run("FileMove('large', '" + otherDrive + "', 0)").error, 1405);
+  EXPECT_EQ(host.Run("FileAppend('small', 'large')").error, 1406);
+  EXPECT_EQ(host.Transcript("Echo(FileCopy('small', 'large', 0) : FileMove('large', 'moved', 0))"), "11\n");
+}
+
+TEST_F(Files, SizesAboveFourGigabytes) {
+  for (const auto& [name, size] : {std::pair(L"five", 5ULL << 30), std::pair(L"nine", 9ULL << 30)}) {
+    const UniqueHandle file = OpenForWriting(name, CREATE_NEW);
+    DWORD unused;
+    DeviceIoControl(file.Get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &unused, nullptr);
+    ASSERT_TRUE(SeekTo(file.Get(), size - 1) && WriteAll(file.Get(), "x"));
+  }
+  EXPECT_EQ(host.Transcript(R"(Echo(FileSize("five") : " " : FileSizeEx("*", 1) : " " : DirSize(".", 0, 1))
+                               floats = FileInfoToArray("five")
+                               texts = FileInfoToArray("five", 1)
+                               Echo(VarType(floats[1, 1]) : " " : texts[0, 1] : " " : (FileCompare("five", "nine") & 3))
+                               FileGet("five"))"),
+            "5368709120.0 15032385536 15032385536\n32 5368709120 2\nerror 3096");
+}
+
+TEST_F(Files, CopyToAPort) {
+  WriteTestFile("job", std::string(70000, 'j'));
+  WriteTestFile("empty", "");
+  const ImportPatch ports(
+      "CreateFileW", +[](const wchar_t* name, DWORD access, DWORD share, SECURITY_ATTRIBUTES*, DWORD disposition,
+                         DWORD flags, HANDLE) {
+        if (name == L"USB001"sv) name = L"printed", disposition = OPEN_ALWAYS;
+        return CreateFileW(name, access, share, nullptr, disposition, flags, nullptr);
+      });
+  EXPECT_EQ(host.Transcript(R"(Echo(FileCopy("job", "no\dir\usb001", 0) : FileCompare("job", "printed"))
+                               Echo(FileCopy("job", "USB01", 0) : FileCopy("job", "COM10", 0) : FileSize("USB01|COM10"))
+                               FileCopy("empty", "USB001", 0))"),
+            "10\n11140000\nerror 1008");
+}
+
+TEST_F(Files, HostAnswersForTheEmptyMask) {
+  host.Define("itemizenull", {}, [](const HostCall& call) { return call.Answer({.integer = 7, .flags = ORN_INT}); });
+  EXPECT_EQ(host.Transcript("Echo(FileItemize('') : VarType(DirItemize('')) : '[' : FileItemPath('') : ']')"),
+            "7128[]\n");
+}
+
+TEST_F(Files, DryRunsShowEachName) {
+  WriteTestFile("a", "1");
+  WriteTestFile("a.bak", "1");
+  std::string captions;
+  for (const auto& box :
+       host.Run("FileNameEval1('a')\nFileNameEval2('none|a.bak|a', '*.old')\nFileNameEval2('a', '*.bak')").boxes) {
+    captions += box.caption + ':' + box.text.substr(box.text.rfind('\\') + 1) + '\n';
+  }
+  EXPECT_EQ(captions,
+            "FileNameEval1:a\nFileNameEval2 Source does not exist:none.old\nFileNameEval2 File OverWritten:a.old\n"
+            "FileNameEval2 File OverWritten:a.old\nFileNameEval2 User Selected Cancel:a.bak\n");
+}
+
+// The sources 1, 2 and 3 hold "s". Their targets hold "t", and are older than, as old as and newer than the source.
+TEST_F(Files, OverwriteAnswers) {
+  struct Answers {
+    std::vector<int> buttons;
+    const char* outcome;
+  };
+  const Answers cases[] = {{{IDOK, 103, IDOK}, "sRt-sR\n"}, {{103, 101}, "t-sRsR\n"},
+                           {{104, 104, 104}, "sRsRt-\n"},   {{106}, "sRsRt-\n"},
+                           {{102, 105}, "t-t-sR\n"},        {{IDOK, IDCANCEL}, "sRt-t-\n"}};
+  host.ShowDialogs();
+  for (const auto& [buttons, outcome] : cases) {
+    ASSERT_EQ(host.Run(R"(DirMake("to")
+                          For i = 1 To 3
+                              FilePut(i, "s")
+                              FilePut("to\" : i, "t")
+                              FileTimeSet(i, "2002:01:01")
+                              FileTimeSet("to\" : i, (2000 + i) : ":01:01")
+                          Next)")
+                  .error,
+              0);
+    {
+      const DialogDriver user([&](DialogDriver& screen) {
+        for (const int button : buttons) {
+          const DrivenDialog dialog = screen.Await("Confirm File Replace");
+          EXPECT_EQ(dialog.Text(112), "1/1/2002  12:00:00 AM   1 bytes");
+          EXPECT_EQ(dialog.Text(106), "Use Ne&wer All");
+          dialog.Close(button);
+        }
+      });
+      EXPECT_EQ(host.Run("FileCopyAttr('1|2|3', 'to', 1, 'R')").error, buttons.back() == IDCANCEL ? 9999 : 0);
+    }
+    EXPECT_EQ(host.Transcript(R"(found = ""
+                                 For i = 1 To 3
+                                     found = found : FileGet("to\" : i) : StrSub(FileAttrGet("to\" : i), 1, 1)
+                                 Next
+                                 FileAttrSet("to\*", "r")
+                                 Echo(found))"),
+              outcome);
+  }
+}
+
+}  // namespace
