@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 namespace {
 
@@ -28,7 +27,11 @@ void** FindImport(const char* name) {
 void* Replace(void** slot, void* function) {
   DWORD protection = 0;
   VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &protection);
-  void* old = std::exchange(*slot, function);
+  // The table of addresses can be aligned as loosely as that of the names.
+  char* bytes = reinterpret_cast<char*>(slot);
+  void* old = nullptr;
+  std::memcpy(&old, bytes, sizeof old);
+  std::memcpy(bytes, &function, sizeof function);
   VirtualProtect(slot, sizeof *slot, protection, &protection);
   return old;
 }
