@@ -39,17 +39,17 @@ bool IsUnversionedAndOlder(const Installation& job) {
 
 // The installer's code, a bar, and the name of the temporary file that it left behind, if any.
 std::string Install(Installation& job, bool force, bool keepOld) {
-  wchar_t temporary[MAX_PATH] = {};
+  char temporary[MAX_PATH] = {};
   UINT size = MAX_PATH;
   DWORD code = VIF_SRCOLD;
   if (force || !IsUnversionedAndOlder(job)) {
+    // Under Wine only the 8-bit form tells the temporary name.
     const PathParts source = SplitPath(job.source);
-    code =
-        VerInstallFileW((force ? VIFF_FORCEINSTALL : 0) | (keepOld ? VIFF_DONTDELETEOLD : 0),
-                        std::wstring(source.fileName).data(), job.targetName.data(), std::wstring(source.folder).data(),
-                        job.destination.data(), job.presentFolder.data(), temporary, &size);
+    code = VerInstallFileA((force ? VIFF_FORCEINSTALL : 0) | (keepOld ? VIFF_DONTDELETEOLD : 0),
+                           Narrow(source.fileName).data(), Narrow(job.targetName).data(), Narrow(source.folder).data(),
+                           Narrow(job.destination).data(), Narrow(job.presentFolder).data(), temporary, &size);
   }
-  return Format("%lu|", code) + Narrow(temporary);
+  return Format("%lu|%s", code, temporary);
 }
 
 void InstallFile(Call& call) {
