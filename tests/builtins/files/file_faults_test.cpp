@@ -142,12 +142,13 @@ TEST_F(Files, SizesAboveFourGigabytes) {
     DeviceIoControl(file.Get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &unused, nullptr);
     ASSERT_TRUE(SeekTo(file.Get(), size - 1) && WriteAll(file.Get(), "x"));
   }
-  EXPECT_EQ(host.Transcript(R"(Echo(FileSize("five") : " " : FileSizeEx("*", 1) : " " : DirSize(".", 0, 1))
+  EXPECT_EQ(
+      host.Transcript(R"(Echo((FileSize("five") == 5368709120.0) : " " : FileSizeEx("*", 1) : " " : DirSize(".", 0, 1))
                                floats = FileInfoToArray("five")
                                texts = FileInfoToArray("five", 1)
                                Echo(VarType(floats[1, 1]) : " " : texts[0, 1] : " " : (FileCompare("five", "nine") & 3))
                                FileGet("five"))"),
-            "5368709120.0 15032385536 15032385536\n32 5368709120 2\nerror 3096");
+      "1 15032385536 15032385536\n32 5368709120 2\nerror 3096");
 }
 
 TEST_F(Files, CopyToAPort) {
@@ -167,7 +168,7 @@ TEST_F(Files, CopyToAPort) {
 
 TEST_F(Files, HostAnswersForTheEmptyMask) {
   host.Define("itemizenull", {}, [](const HostCall& call) { return call.Answer({.integer = 7, .flags = ORN_INT}); });
-  EXPECT_EQ(host.Transcript("Echo(FileItemize('') : VarType(DirItemize('')) : '[' : FileItemPath('') : ']')"),
+  EXPECT_EQ(host.Transcript("d = DirItemize('')\nEcho(FileItemize('') : VarType(d) : '[' : FileItemPath('') : ']')"),
             "7128[]\n");
 }
 
