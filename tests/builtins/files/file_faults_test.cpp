@@ -166,6 +166,40 @@ TEST_F(Files, CopyToAPort) {
             "10\n11140000\nerror 1008");
 }
 
+TEST_F(Files, ScanFindsUsbDrivesAndRememberedConnections) {
+  const ImportPatch types(
+      "GetDriveTypeW", +[](const wchar_t* root) -> UINT {
+        return root[0] == 'X' ? DRIVE_CDROM : root[0] >= 'Y' ? DRIVE_NO_ROOT_DIR : DRIVE_REMOTE;
+      });
+  const ImportPatch device("CreateFileW", +[] { return CreateEventW(nullptr, FALSE, FALSE, nullptr); });
+  const ImportPatch bus(
+      "DeviceIoControl", +[](HANDLE, DWORD, void*, DWORD, STORAGE_DEVICE_DESCRIPTOR* answer) -> BOOL {
+        answer->BusType = BusTypeUsb;
+        return TRUE;
+      });
+  static bool listed;
+  const ImportPatch open("WNetOpenEnumW", +[]() -> DWORD { return listed = false; });
+  const ImportPatch next(
+      "WNetEnumResourceW", +[](HANDLE, DWORD* count, NETRESOURCEW* batch) -> DWORD {
+        *count = 2;
+        batch[0] = {};
+        batch[1] = {.lpLocalName = const_cast<wchar_t*>(L"y:")};
+        return std::exchange(listed, true) ? ERROR_NO_MORE_ITEMS : NO_ERROR;
+      });
+  EXPECT_EQ(host.Transcript("Echo(DiskScan(0) : '|' : DiskScan(96) : '|' : DiskScan(3))"), "Z:|X:\tY:|\n");
+}
+
+TEST_F(Files, TimeTextWithoutTheLocaleFunctions) {
+  WriteTestFile("a", "");
+  const ImportPatch locale("GetDateFormatA", Refuse);
+  const ImportPatch order("GetProfileIntA", +[](const char*, const char* key) -> UINT { return key == "IDATE"sv; });
+  const ImportPatch texts(
+      "GetProfileStringA", +[](const char*, const char*, const char* fallback, char* text, DWORD size) {
+        return static_cast<DWORD>(XStrCopy({text, size}, fallback));
+      });
+  EXPECT_EQ(host.Transcript("FileTimeSet('a', '2003:04:05:12:07:00')\nEcho(FileTimeGet('a'))"), " 5/04/03  12:07PM\n");
+}
+
 TEST_F(Files, HostAnswersForTheEmptyMask) {
   host.Define("itemizenull", {}, [](const HostCall& call) { return call.Answer({.integer = 7, .flags = ORN_INT}); });
   EXPECT_EQ(host.Transcript("d = DirItemize('')\nEcho(FileItemize('') : VarType(d) : '[' : FileItemPath('') : ']')"),
