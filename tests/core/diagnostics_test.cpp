@@ -105,6 +105,19 @@ TEST(ErrorDialog, NamesTheFileAndTheLine) {
   }
 }
 
+TEST(ErrorDialog, ShortensALongPathInTheMiddle) {
+  VisibleHost host;
+  host.engine->Service(ORN_SERVICE_SET_SCRIPT_FILE, ("C:\\" + std::string(200, 'w') + "\\main.qxt").c_str());
+  const DialogDriver user([](DialogDriver& screen) {
+    const DrivenDialog dialog = screen.Await("Error:");
+    const std::string place = dialog.Text(IDC_ERROR_PLACE);
+    EXPECT_TRUE(place.starts_with("On line 1 of C:") && place.ends_with("main.qxt")) << place;
+    EXPECT_NE(place.find("w...w"), place.npos);
+    dialog.Close(IDOK);
+  });
+  host.Run("x = 1 / 0");
+}
+
 Rows opened;
 
 TEST(ErrorDialog, StartsABrowserWhosePathHasBlanks) {
@@ -253,6 +266,22 @@ name           Ada
 ----------- End variable table dump -----------
 ************************************************************
 )");
+}
+
+TEST(Trace, WritesDumpsOnRequest) {
+  const std::string trace = TraceOf(
+      "DebugTrace(100, 'trace.txt')\nDebugTrace(208)\nDebugTrace(3, 'unseen')\nDebugTrace(205)\nDebugTrace(277)\n"
+      "DebugTrace(277, 'x')\nDebugTrace(277, 103)");
+  for (const char* wanted : {"dump ----------\n   0,  1,  0000000000000000,         0,   1,  !\n",
+                             "\nNumber of UDF slots available: 512\n", "\nInvalid param: x\n", "\nList of UDF's:\n"}) {
+    EXPECT_NE(trace.find(wanted), trace.npos) << wanted;
+  }
+  EXPECT_EQ(trace.find("unseen"), trace.npos);
+}
+
+TEST(Trace, WritesLookupsAlsoOfALineThatHasRunBefore) {
+  const std::string trace = TraceOf("DebugTrace(1, 'trace.txt')\nFor i = 0 To 1\nDebugTrace(103, i)\nAbs(7)\nNext");
+  EXPECT_NE(trace.find("lpBDS->prog:          Abs(7) \n"), trace.npos) << trace;
 }
 
 BOOL logOffAnswer;
