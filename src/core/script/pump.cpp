@@ -8,8 +8,6 @@ constexpr DWORD kPauseAfterMessage = 20;
 // Ctrl+Break wakes no wait, so a long one is cut into slices.
 constexpr DWORD kLongestSlice = 50;
 
-bool IsKeyHeld(int key) { return GetKeyState(key) < 0 || GetAsyncKeyState(key) < 0; }
-
 void Dispatch(MSG& message) {
   const bool isControl = message.hwnd && (GetWindowLongW(message.hwnd, GWL_STYLE) & WS_TABSTOP);
   const HWND dialog = isControl ? GetParent(message.hwnd) : message.hwnd;
@@ -42,6 +40,12 @@ void PumpMessages(BDS& bds) {
 
 void PumpMessagesNoDelay(BDS& bds) { Pump(bds, 0); }
 
+void PumpRepeatedly(BDS& bds, int times) {
+  for (int i = 0; i < times; ++i) PumpMessages(bds);
+}
+
+bool IsKeyHeld(int key) { return GetKeyState(key) < 0 || GetAsyncKeyState(key) < 0; }
+
 void PollBreakKey(BDS& bds) {
   if (!(bds.settings.runControlBits & Settings::kIgnoreBreakKey) && IsKeyHeld(VK_CANCEL) && IsKeyHeld(VK_CONTROL)) {
     bds.run.exitRequested = bds.run.breakSeen = true;
@@ -53,7 +57,9 @@ WaitResult WaitPumping(BDS& bds, HANDLE object, DWORD milliseconds) {
   const DWORD start = GetTickCount();
   for (DWORD elapsed = 0; !bds.run.exitRequested;) {
     const DWORD slice = std::min(milliseconds - elapsed, kLongestSlice);
-    const DWORD woken = MsgWaitForMultipleObjects(object ? 1 : 0, &object, FALSE, slice, QS_ALLINPUT);
+    // A message that will not be read would end every slice at once.
+    const DWORD wakeMask = bds.run.pumpSuppressed ? 0 : QS_ALLINPUT;
+    const DWORD woken = MsgWaitForMultipleObjects(object ? 1 : 0, &object, FALSE, slice, wakeMask);
     if (object && (woken == WAIT_OBJECT_0 || woken == WAIT_ABANDONED_0)) return WaitResult::Signalled;
     if (woken == WAIT_FAILED) break;
     if (woken == WAIT_TIMEOUT && slice == milliseconds - elapsed) return WaitResult::TimedOut;

@@ -5,6 +5,11 @@
 
 void PumpMessages(BDS& bds);
 void PumpMessagesNoDelay(BDS& bds);
+// Each pump also yields the processor, which lets another program catch up.
+void PumpRepeatedly(BDS& bds, int times);
+
+// By the keyboard, or by the messages that this thread has read.
+bool IsKeyHeld(int key);
 
 // Turns Ctrl+Break into the exit request, and sends the poll notice.
 void PollBreakKey(BDS& bds);
