@@ -307,6 +307,10 @@ ORN_API int LoadMyString(BDS* bds, HINSTANCE module, uint32_t number, char* buff
 ORN_API int CreateMyArray(BDS* bds, resultants* result, int32_t d1, uint32_t d2, uint32_t d3, uint32_t d4, uint32_t d5,
                           uint8_t option, int count);
 
+/* The VARTYPE of a name such as "VT_I4" or "date", or -1. The class is 1 for an integer type, 2 for one that scripts
+   write as text, and 0 for an unknown name. */
+ORN_API int64_t MyVariantStrToNum(const char* name, int* typeClass);
+
 /* Reads "year:month:day" or "year:month:day:hour:minute:second" into the fields; 1 when the text is acceptable. Mode 0
    checks the syntax only, 1 the date and the time, 2 the date, 3 the time. */
 ORN_API int ParseYMDHMS(const char* text, int32_t fields[6], int mode, int expandShortYear);

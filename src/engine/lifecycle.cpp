@@ -1,6 +1,7 @@
 // The life of an instance, from ViReDllInit's version check to its teardown, and the running of the host's scripts.
 #include <mutex>
 
+#include "automation/ole.h"
 #include "base/module.h"
 #include "base/paths.h"
 #include "base/random.h"
@@ -83,6 +84,7 @@ void ReleaseArraysAndObjects(BDS& bds) {
     ValueCell& cell = bds.levels.Main().Records()[slot].cell;
     if (cell.flags & (ORN_ARRAY | ORN_VARIANT)) FreeValueContents(bds, cell);
   }
+  bds.last.value.SetInt(0);
   FreeUnclaimedArrays(bds);
 }
 
@@ -92,6 +94,7 @@ void TearDown(BDS& bds) {
   ReleaseArraysAndObjects(bds);
   SuspendIgnoreInput(bds, true);
   for (int i = 0; i < 4; ++i) PumpMessages(bds);
+  ComTerminate(bds);
   PumpMessages(bds);
 }
 

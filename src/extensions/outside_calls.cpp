@@ -1,4 +1,5 @@
 // Calls that leave the engine for the host, and the answers that come back.
+#include "automation/variant_values.h"
 #include "base/number_text.h"
 #include "core/diagnostics/boxes.h"
 #include "core/diagnostics/message_texts.h"
@@ -99,7 +100,7 @@ bool StoreAnswer(BDS& bds, Value& result, const ExtenderValue& answer) {
   if (has(ORN_COMOBJ)) return false;
   if (has(ORN_VARIANT)) {
     const Restorer noError(bds.error);
-    return result.CopyFrom({.variant = answer.variant, .flags = ORN_VARIANT});
+    return SetVariantCopy(bds, result, answer.variant);
   }
   if (has(ORN_ARRAY)) {
     if (answer.pointer) result.SetArray(*static_cast<ArrayBlock*>(const_cast<void*>(answer.pointer)));

@@ -82,7 +82,7 @@ void RepointArrayRefs(BDS& bds, ArrayBlock& replacement, ArrayBlock& old) {
   BooksOf(old).successor = &replacement;
 
   // Hosts read variables directly, so these cannot be left to find the successor.
-  for (int level = 0; level <= bds.levels.CurrentNumber(); ++level) {
+  for (int level = 0; level <= bds.levels.TopNumber(); ++level) {
     for (VariableRecord& variable : bds.levels.At(level).Records()) {
       if (!Is(variable.cell, ORN_ARRAY) || variable.cell.array != &old) continue;
       HoldArray(bds, replacement);

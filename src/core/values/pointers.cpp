@@ -26,8 +26,7 @@ std::optional<Origin> ParseVarPointer(BDS& bds, std::string_view text) {
     return Fail(bds, Message::NotAPointer);
   }
   const auto level = BaseTextToInt(text.substr(kPointerPrefix.size(), kLevelDigits), 16);
-  if (!level || std::cmp_greater(*level, bds.levels.CurrentNumber()) ||
-      !StartsWithNoCase(text, LevelText(bds, *level))) {
+  if (!level || std::cmp_greater(*level, bds.levels.TopNumber()) || !StartsWithNoCase(text, LevelText(bds, *level))) {
     return Fail(bds, Message::InvalidPointer);
   }
   return Origin{StoredName(bds, text.substr(kNameAt)), static_cast<int>(*level)};

@@ -76,7 +76,7 @@ void Levels::AttachMain(HGLOBAL handle, VariableRecord* records, uint16_t capaci
 }
 
 bool Levels::Enter() {
-  const int level = number_ + 1;
+  const int level = top_ + 1;
   if (level == kCount) return false;
   if (!memory_[level]) {
     // Pages that no variable reaches cost nothing.
@@ -86,12 +86,13 @@ bool Levels::Enter() {
     memory_[level].Reset(pages);
     tables_[level].Attach(pages, static_cast<VariableRecord*>(pages), capacity);
   }
-  current_ = &tables_[number_ = level];
+  enteredFrom_[level] = static_cast<uint8_t>(number_);
+  MakeCurrent(top_ = level);
   current_->Open(nextSerial_++);
   return true;
 }
 
 void Levels::Leave(BDS& bds) {
   current_->Close(bds);
-  current_ = &tables_[--number_];
+  MakeCurrent(enteredFrom_[top_--]);
 }

@@ -69,6 +69,9 @@ class Levels {
   VariableTable& Main() { return tables_[0]; }
   VariableTable& Current() { return *current_; }
   int CurrentNumber() const { return number_; }
+  // The highest level that lives. It is the current one, except while an event handler works in the main level.
+  int TopNumber() const { return top_; }
+  void MakeCurrent(int level) { current_ = &tables_[number_ = level]; }
 
   void AttachMain(HGLOBAL handle, VariableRecord* records, uint16_t capacity);
 
@@ -83,5 +86,7 @@ class Levels {
   std::array<Owned<void*, FreePages>, kCount> memory_;
   VariableTable* current_ = tables_.data();
   int number_ = 0;
+  int top_ = 0;
+  std::array<uint8_t, kCount> enteredFrom_{};
   uint32_t nextSerial_ = 0;
 };
