@@ -1,4 +1,5 @@
-#include "automation/statistics.h"
+// For the statistics report: the interface pointers in the current level's variables and their arrays.
+#include "core/diagnostics/statistics.h"
 
 #include "automation/objects.h"
 #include "base/number_text.h"
@@ -17,22 +18,27 @@ std::vector<const ValueCell*> ComValues(BDS& bds) {
   return values;
 }
 
-}  // namespace
+int DebugCountComVariables(BDS& bds, int) { return static_cast<int>(ComValues(bds).size()); }
 
-int DebugCountComVariables(BDS& bds) { return static_cast<int>(ComValues(bds).size()); }
-
-std::string DebugListComVariables(BDS& bds, bool asLines) {
-  std::string list;
+std::vector<std::string> DebugListComVariables(BDS& bds) {
+  std::vector<std::string> list;
   for (const ValueCell* value : ComValues(bds)) {
     const int number = IsObjectValue(*value) ? value->integer : *InterfaceNumber(*value);
-    if (number == 0) continue;
-    if (!list.empty()) list += asLines ? "\r\n" : "\t";
-    list += IntToText(number);
+    if (number != 0) list.push_back(IntToText(number));
   }
   return list;
 }
 
+// `number` is what an object shows as text.
 int DebugCountComReferences(BDS& bds, int number) {
   const auto refers = [number](const ValueCell* value) { return InterfaceNumber(*value) == number; };
   return number == 0 ? 0 : static_cast<int>(std::ranges::count_if(ComValues(bds), refers));
 }
+
+const StatisticsGroup kComStatistics = {
+    {Statistic::ComObjects, DebugCountComVariables},
+    {Statistic::ComObjectList, DebugListComVariables},
+    {Statistic::ComReferences, DebugCountComReferences},
+};
+
+}  // namespace
