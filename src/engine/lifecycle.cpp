@@ -13,6 +13,7 @@
 #include "core/script/main_run.h"
 #include "core/script/pump.h"
 #include "core/values/arrays.h"
+#include "dialogs/modal_window.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ uint32_t Create(HGLOBAL engine, uint64_t hostValue, const char* hostName) {
   SeedRandomFromClock();
   static bool firstTime = true;
   if (std::exchange(firstTime, false)) BuildScrambleTable();
+  DialogWindowClass::RegisterAll();
 
   BDS& bds = *new (block.Get()) BDS;
   bds.host.engine = engine;
