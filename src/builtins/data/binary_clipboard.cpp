@@ -1,21 +1,10 @@
-// Binary buffers from and to the clipboard.
-#include "base/clipboard.h"
+// Binary buffers from and to the clipboard. Script code can run while it is being opened, so buffers are looked up
+// again afterwards.
 #include "builtins/data/binary_buffers.h"
+#include "builtins/data/clipboard_access.h"
 #include "core/language/call.h"
-#include "core/script/pump.h"
 
 namespace {
-
-constexpr int kOpenAttempts = 30;
-constexpr DWORD kRetryMilliseconds = 1000;
-
-// Script code can run during the waits, so buffers are looked up again afterwards.
-ClipboardGuard OpenPatiently(BDS& bds) {
-  return ClipboardGuard(bds.host.dialogOwner, kOpenAttempts, [&] {
-    TimedMessageWait(bds, kRetryMilliseconds);
-    return !bds.run.exitRequested;
-  });
-}
 
 size_t TerminatorSize(UINT format) {
   return format == CF_UNICODETEXT ? sizeof(wchar_t) : format == CF_TEXT || format == CF_OEMTEXT;
@@ -43,7 +32,7 @@ void Deliver(Call& call, std::string_view content) {
 void BinaryClipGet(Call& call) {
   const UINT format = call.Int(2);
   if (call.Int(1) != 0 && !CheckBinBufHandle(call.bds, call.Int(1))) return;
-  const ClipboardGuard clipboard = OpenPatiently(call.bds);
+  const ClipboardGuard clipboard = OpenClipboardPatiently(call.bds);
   if (!clipboard) return call.Fail(Message::BinaryClipCannotOpen);
   if (!IsClipboardFormatAvailable(format)) {
     return CountClipboardFormats() == 0 ? Deliver(call, {}) : call.Fail(Message::BinaryClipFormatMissing);
@@ -66,7 +55,7 @@ UniqueGlobal CopyToBlock(std::string_view data, size_t zeros) {
 void BinaryClipPut(Call& call) {
   const UINT format = call.Int(2);
   if (!CheckBinBufHandle(call.bds, call.Int(1))) return;
-  const ClipboardGuard clipboard = OpenPatiently(call.bds);
+  const ClipboardGuard clipboard = OpenClipboardPatiently(call.bds);
   if (!clipboard) return call.Fail(Message::BinaryClipCannotOpen);
   const BinBufSlot* buffer = CheckBinBufHandle(call.bds, call.Int(1));
   if (!buffer) return;

@@ -2,6 +2,7 @@
 #include "builtins/system/windows/foreground.h"
 
 #include "builtins/system/input/held_input.h"
+#include "builtins/system/input/key_states.h"
 #include "builtins/system/int_control/int_control.h"
 #include "builtins/system/windows/geometry.h"
 #include "builtins/system/windows/window_commands.h"
@@ -53,11 +54,26 @@ bool ByLiftingLock(HWND window) {
   return done;
 }
 
+// AttachThreadInput resets the threads' picture of the keyboard, after which Caps Lock would seem to be off.
+bool JoinInput(DWORD thread, bool attach) {
+  constexpr uint8_t kLockKeys[] = {VK_CAPITAL, VK_NUMLOCK, VK_SCROLL};
+  std::array<bool, std::size(kLockKeys)> wasOn;
+  std::ranges::transform(kLockKeys, wasOn.begin(), IsToggledOn);
+  if (!AttachThreadInput(GetCurrentThreadId(), thread, attach)) return false;
+
+  BYTE keys[256];
+  if (GetKeyboardState(keys)) {
+    for (size_t i = 0; i < wasOn.size(); ++i) keys[kLockKeys[i]] |= wasOn[i];
+    SetKeyboardState(keys);
+  }
+  return true;
+}
+
 bool ByAttachingInput(HWND window, HWND foreground) {
   const DWORD thread = GetWindowThreadProcessId(foreground, nullptr);
-  const bool attached = thread != 0 && AttachThreadInput(GetCurrentThreadId(), thread, TRUE);
+  const bool attached = thread != 0 && JoinInput(thread, true);
   const bool done = SetForegroundWindow(window);
-  if (attached) AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
+  if (attached) JoinInput(thread, false);
   return done;
 }
 
