@@ -116,6 +116,9 @@ bool CParseObject::ParseTypePrefix(MemberArgument& argument) {
   const std::string_view rest = RestOfLine(bds_);
   if (!rest.starts_with(':') || rest.starts_with("::")) return true;
   const auto type = ParseVarTypeName(TokenAsName(bds_));
+  // A quoted text that stands apart from the colon cannot be a misspelt type: `"key" : i` is a concatenation.
+  const Cursor& cursor = bds_.cursor;
+  if (!type && cursor.token.type == TokenClass::String && IsBlank(cursor.line[cursor.prog])) return true;
   if (!type) return Fail(bds_, Message::UnsupportedVariantType);
   argument.type = *type;
   return NextToken(bds_) && NextToken(bds_);

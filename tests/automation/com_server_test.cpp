@@ -58,6 +58,7 @@ TEST_F(Automation, ReadsArguments) {
       {"p.Size = 5 6", "error 3074"},
       {"p.", "error 3074"},
       {"p.Show(R2:5)", "error 1702"},
+      {"Echo(p.Show('key' : 5))", "8=key5"},
       {"p.Show(1 2)", "error 1134"},
       {"p.Show(unset)", "error 3052"},
       {"p.Typed(:: flag 1)", "error 3250"},
