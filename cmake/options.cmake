@@ -19,4 +19,4 @@ set(ORN_HOST_STACK -Wl,--stack,16777216)
 
 # Only those that a binary really calls end up among its imports.
 set(ORN_SYSTEM_LIBRARIES
-    advapi32 comctl32 comdlg32 crypt32 gdi32 mpr ole32 oleaut32 shell32 user32 uuid version winmm)
+    advapi32 comctl32 comdlg32 crypt32 gdi32 mpr ole32 oleaut32 shell32 user32 uuid version winmm wtsapi32)

@@ -170,3 +170,9 @@ bool MakeDirPath(const std::wstring& name) {
   }
   return CreateDirectoryW(name.c_str(), nullptr) || DirectoryExists(name);
 }
+
+std::wstring ShortPathName(const std::wstring& path) {
+  const std::wstring shortName =
+      QueryText<wchar_t>([&](wchar_t* buffer, DWORD size) { return GetShortPathNameW(path.c_str(), buffer, size); });
+  return shortName.empty() ? path : shortName;
+}

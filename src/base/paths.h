@@ -45,6 +45,9 @@ void RememberDriveDirectory();
 // The full path of a name, without "." and "..". A UNC name, or one that cannot be expanded, comes back as given.
 std::wstring ExpandFullName(std::wstring_view name);
 
+// The 8.3 form of a path, or the path itself when it has none.
+std::wstring ShortPathName(const std::wstring& path);
+
 // Looks where Windows looks for a program.
 std::optional<std::wstring> SearchSystemPath(const std::wstring& name, const wchar_t* defaultExtension = nullptr);
 

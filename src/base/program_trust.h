@@ -16,6 +16,9 @@ inline bool RequestsExecutionLevel(std::string_view manifest) {
   return manifest.find("requestedExecutionLevel") != manifest.npos;
 }
 
+// The system error for a program that must be started with more rights.
+constexpr unsigned long kElevationRequired = 740;
+
 // The TOKEN_ELEVATION_TYPE of the process, 1 to 3; 0 when it cannot be told.
 int UacElevationLevel();
 

@@ -35,6 +35,12 @@ class CText : public TextView<Char> {
   static constexpr Char kEmpty[1] = {};
 };
 
+// For the optional texts of Windows functions.
+template <class Char>
+const Char* NullIfEmpty(CText<Char> text) {
+  return text.empty() ? nullptr : text.c_str();
+}
+
 // ---- Characters ----
 
 // What the system says about each byte of the ANSI code page, asked once.

@@ -34,7 +34,9 @@ struct HostLink {
   std::string productName;
   std::string versionText;
   std::string noticeLine;
-  HANDLE runAsToken = nullptr;
+  HANDLE runAsToken = nullptr;  // the user that programs are started as; see SetRunAsToken
+  HWINSTA runAsWindowStation = nullptr;
+  uint32_t runAsFlags = 0;
 };
 
 enum class HandlerMode { StandingGoTo = -1, None, GoTo, GoSub, Function };

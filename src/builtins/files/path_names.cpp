@@ -36,9 +36,7 @@ void FileMapName(Call& call) { call.Return(MapFileName(call.Text<wchar_t>(1), ca
 void FileNameShort(Call& call) {
   const auto located = LocateFile(call.Text<wchar_t>(1));
   if (!located) return call.Fail(Message::FileNameShortFileNotFound);
-  const std::wstring shortName = QueryText<wchar_t>(
-      [&](wchar_t* buffer, DWORD size) { return GetShortPathNameW(located->c_str(), buffer, size); });
-  call.Return(shortName.empty() ? *located : shortName);
+  call.Return(ShortPathName(*located));
 }
 
 void FileNameLong(Call& call) {

@@ -15,5 +15,11 @@ Failure Fail(BDS& bds, Message error, Message hint);
 enum class Tell { SettingsFile, ErrorInfoToo };
 void ReportLastError(BDS& bds, DWORD code, const char* call, Tell tell = Tell::SettingsFile);
 
+// Records the thread's last error in both places and answers false. The error word is left alone.
+inline bool ReportFailedCall(BDS& bds, const char* call) {
+  ReportLastError(bds, GetLastError(), call, Tell::ErrorInfoToo);
+  return false;
+}
+
 // Fails after recording the thread's last error, for the named call, in both places.
 Failure FailCall(BDS& bds, const char* call, Message error);

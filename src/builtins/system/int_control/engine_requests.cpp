@@ -1,5 +1,6 @@
 // The IntControl requests that concern the engine itself: its diagnostics, its log and its link to the host.
 #include "base/file_io.h"
+#include "builtins/data/binary_buffers.h"
 #include "builtins/system/int_control/int_control.h"
 #include "core/diagnostics/boxes.h"
 #include "core/diagnostics/dumps.h"
@@ -8,7 +9,10 @@
 #include "core/diagnostics/statistics.h"
 #include "core/diagnostics/trace.h"
 #include "core/language/functions.h"
+#include "core/script/intake.h"
+#include "core/script/nested_run.h"
 #include "core/values/variables.h"
+#include "orn/encoded_script.h"
 
 namespace {
 
@@ -57,8 +61,26 @@ void DumpStringHeap(const BDS& bds, std::string_view name) {
   }
 }
 
+// Runs the data of a binary buffer like a called file. The answer is the value of its Return, with its own type.
+void RunBuffer(IntControlCall& request) {
+  BDS& bds = request.bds;
+  const BinBufSlot* buffer = FindBinBuf(bds, request.Int(2));
+  if (!buffer || !buffer->bytes) return request.Fail(Message::BadBinaryHandle);
+  std::string text(buffer->Data());
+  if (OrnIsEncodedForm(text[0])) {
+    DecodeScriptBuffer(bds, text);
+    return;
+  }
+  text.resize(UpToTerminator<char>(text).size());
+  NormalizeLineEnds(text);
+  ScriptText script(text);
+  const Restorer outerNesting(bds.run.callNesting, bds.run.callNesting + 1);
+  NestedRun nested(bds, FrameTag::Call, CallKind::Script, NestedRun::Handlers::Keep);
+  if (nested) nested.Run(script, request.call.Result());
+}
+
 void Diagnose(IntControlCall& request) {
-  constexpr int kDumpHeap = 6666;
+  constexpr int kDumpHeap = 6666, kRunBuffer = 7777;
   BDS& bds = request.bds;
   auto& words = bds.settings.engineDebugWords;
   const int form = request.Int(1);
@@ -67,6 +89,8 @@ void Diagnose(IntControlCall& request) {
                      MessageText(Message::EngineTitle));
   } else if (form == kDumpHeap) {
     DumpStringHeap(bds, request.Text(2));
+  } else if (form == kRunBuffer) {
+    RunBuffer(request);
   } else if (form >= 0 && form < std::ssize(words)) {
     words[form] = request.Int(2);
   }

@@ -1,0 +1,28 @@
+// Command lines, and what the registry knows about programs and file types.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "base/text.h"
+
+// The key under HKEY_LOCAL_MACHINE that describes the program with this file name.
+std::wstring AppPathsKey(std::wstring_view fileName);
+
+// The program in quotes, unless it begins with one, and the parameters.
+std::wstring CommandLine(std::wstring_view program, std::wstring_view parameters);
+
+struct AppPath {
+  std::wstring program;
+  std::wstring searchPath;  // what the program wants in front of PATH
+};
+
+// A program that is named with its directory stays as it is, and gets the search path only if it is the registered one.
+std::optional<AppPath> AppPathsLookup(const std::wstring& program);
+
+// The command line that opens a document; nothing when no program is known for its extension.
+std::optional<std::wstring> DocumentCommand(std::wstring_view file, std::wstring_view parameters,
+                                            CText<wchar_t> directory);
+
+// Whether the answer of ShellExecute or FindExecutable is a success rather than an error number.
+inline bool ShellSucceeded(HINSTANCE answer) { return reinterpret_cast<INT_PTR>(answer) > 32; }

@@ -1,0 +1,258 @@
+// Opening, listing and deleting keys; remote registries, hives and App Paths entries.
+#include "base/number_text.h"
+#include "base/paths.h"
+#include "builtins/files/file_times.h"
+#include "builtins/system/programs/associations.h"
+#include "builtins/system/registry/key_paths.h"
+#include "core/builtins/log_off.h"
+#include "core/diagnostics/error_info.h"
+
+namespace {
+
+constexpr DWORD kKeyNameRoom = 256;
+constexpr DWORD kValueNameRoom = 16384;
+
+struct Explanation {
+  LSTATUS status;
+  Message message;
+};
+
+// Records a failed call, and fails with the message for its status.
+bool Check(BDS& bds, LSTATUS status, const char* name, Message otherwise,
+           std::initializer_list<Explanation> known = {}) {
+  if (status == ERROR_SUCCESS) return true;
+  ReportLastError(bds, status, name, Tell::ErrorInfoToo);
+  const auto found = std::ranges::find(known, status, &Explanation::status);
+  return Fail(bds, found == known.end() ? otherwise : found->message);
+}
+
+std::wstring SubkeyArgument(const Call& call) { return std::wstring(call.Text<wchar_t>(2)); }
+
+// Without a subkey the view is not even looked at.
+std::optional<REGSAM> SubkeyView(const Call& call, int view) {
+  return call.Text<wchar_t>(2).empty() ? 0 : RegViewFlags(call.bds, view, call.Text<wchar_t>(2));
+}
+
+// Hands a key that was opened below argument 1 to the script.
+void ReturnKey(Call& call, UniqueKey key) {
+  auto& remote = call.bds.State<RegistryState>().remoteKeys;
+  if (const auto parent = remote.find(KeyArgument(call)); parent != remote.end()) {
+    remote.emplace(key.Get(), parent->second);
+  }
+  call.Return(HandleToLong(key.Release()));
+}
+
+void CreateKey(Call& call) {
+  const auto view = SubkeyView(call, call.Int(3));
+  if (!view) return;
+  UniqueKey key;
+  const LSTATUS status = RegCreateKeyExW(KeyArgument(call), call.Text<wchar_t>(2).c_str(), 0, nullptr, 0,
+                                         KEY_READ | KEY_WRITE | *view, nullptr, key.Receive(), nullptr);
+  if (Check(call.bds, status, "RegCreateKey", Message::RegCreateKeyFailed)) ReturnKey(call, std::move(key));
+}
+
+LSTATUS OpenSubkey(const Call& call, REGSAM access, UniqueKey& key) {
+  return RegOpenKeyExW(KeyArgument(call), call.Text<wchar_t>(2).c_str(), 0, access, key.Receive());
+}
+
+void OpenKey(Call& call) {
+  const auto view = SubkeyView(call, call.Int(3));
+  UniqueKey key;
+  if (view &&
+      Check(call.bds, OpenSubkey(call, KEY_READ | KEY_WRITE | *view, key), "RegOpenKey", Message::RegOpenKeyFailed)) {
+    ReturnKey(call, std::move(key));
+  }
+}
+
+std::optional<REGSAM> OpenMode(std::string_view mode) {
+  if (IsIntegerText(mode)) return TextToInt(Trim(mode));
+  if (EqualsNoCase(mode, "READ")) return KEY_READ;
+  if (EqualsNoCase(mode, "WRITE")) return KEY_WRITE;
+  if (EqualsNoCase(mode, "FULL")) return KEY_ALL_ACCESS;
+  return std::nullopt;
+}
+
+void OpenKeyWithMode(Call& call) {
+  const auto access = OpenMode(call.Text<char>(3));
+  if (!access) return call.Fail(Message::RegOpenKeyExInvalidMode);
+  if (!IsIntegerText(call.Text<char>(4))) return call.Fail(Message::InvalidFlag);
+  const auto view = SubkeyView(call, TextToInt(Trim(call.Text<char>(4))));
+  if (!view) return;
+  UniqueKey key;
+  if (OpenSubkey(call, *access | *view, key) != ERROR_SUCCESS) return call.Fail(Message::RegOpenKeyFailed);
+  ReturnKey(call, std::move(key));
+}
+
+void KeyExists(Call& call) {
+  UniqueKey key;
+  const auto view = SubkeyView(call, call.Int(3));
+  call.Return(view && OpenSubkey(call, KEY_QUERY_VALUE | *view, key) == ERROR_SUCCESS);
+}
+
+void CloseKey(Call& call) {
+  if (RegCloseKey(KeyArgument(call)) != ERROR_SUCCESS) return call.Fail(Message::RegCloseKeyFailed);
+  call.bds.State<RegistryState>().remoteKeys.erase(KeyArgument(call));
+  call.Return(1);
+}
+
+void SetDefaultView(Call& call) {
+  const int view = call.Int(1) == kDefaultView ? kLenient64 : call.Int(1);
+  if (view != kLenient32 && view != kLenient64 && view != kView32 && view != kView64) {
+    return call.Fail(Message::InvalidFlag);
+  }
+  call.Return(std::exchange(call.bds.State<RegistryState>().defaultView, view));
+}
+
+void Connect(Call& call) {
+  const auto system = call.Text<char>(3);
+  const bool is32Bit = EqualsNoCase(system, "REMOTEOS32");
+  if (!system.empty() && !is32Bit && !EqualsNoCase(system, "REMOTEOS64")) return call.Fail(Message::InvalidFlag);
+  UniqueKey key;
+  if (!Check(call.bds, RegConnectRegistryA(call.Text<char>(1).c_str(), KeyArgument(call, 2), key.Receive()),
+             "RegConnectRegistry", Message::RegConnectFailed,
+             {{ERROR_INVALID_HANDLE, Message::RegConnectInvalidHandle},
+              {ERROR_BAD_NETPATH, Message::RegConnectInvalidComputerName},
+              {ERROR_INVALID_COMPUTERNAME, Message::RegConnectInvalidComputerName},
+              {ERROR_DLL_INIT_FAILED, Message::RegConnectRemoteServiceNotInstalled}})) {
+    return;
+  }
+  if (!system.empty()) {
+    call.bds.State<RegistryState>().remoteKeys.emplace(key.Get(),
+                                                       is32Bit ? RemoteSystem::Bits32 : RemoteSystem::Bits64);
+  }
+  call.Return(HandleToLong(key.Release()));
+}
+
+LSTATUS SubkeyName(HKEY key, DWORD index, std::wstring& name) {
+  wchar_t buffer[kKeyNameRoom];
+  DWORD length = kKeyNameRoom;
+  const LSTATUS status = RegEnumKeyExW(key, index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
+  name = status == ERROR_SUCCESS ? buffer : L"";
+  return status;
+}
+
+LSTATUS RegDeleteKeyTree(HKEY parent, const std::wstring& subkey, REGSAM view) {
+  if (subkey.empty()) return ERROR_BADKEY;
+  UniqueKey key;
+  LSTATUS status = RegOpenKeyExW(parent, subkey.c_str(), 0, view | DELETE | KEY_ENUMERATE_SUB_KEYS, key.Receive());
+  for (std::wstring child; status == ERROR_SUCCESS;) {
+    status = SubkeyName(key.Get(), 0, child);
+    if (status == ERROR_NO_MORE_ITEMS) return RegDeleteKeyExW(parent, subkey.c_str(), view, 0);
+    if (status == ERROR_SUCCESS) status = RegDeleteKeyTree(key.Get(), child, view);
+  }
+  return status;
+}
+
+void DeleteKey(Call& call) {
+  const std::wstring subkey = SubkeyArgument(call);
+  // Backslashes alone would name the key itself.
+  if (subkey.find_first_not_of('\\') == subkey.npos) return call.Fail(Message::RegDeleteKeySubkeyCannotBlank);
+  const auto view = SubkeyView(call, call.Int(3));
+  call.Return(view && Check(call.bds, RegDeleteKeyTree(KeyArgument(call), subkey, *view), "RegDeleteKey",
+                            Message::RegDeleteKeyFailed));
+}
+
+void QuerySubkey(Call& call) {
+  std::wstring name;
+  SubkeyName(KeyArgument(call), call.Int(2), name);
+  call.Return(name);
+}
+
+void AddToList(std::wstring& list, std::wstring_view name) {
+  if (!list.empty() && !name.empty()) list += '\t';
+  list += name;
+}
+
+void QuerySubkeys(Call& call) {
+  std::wstring list, name;
+  for (DWORD index = 0; SubkeyName(KeyArgument(call), index, name) == ERROR_SUCCESS; ++index) AddToList(list, name);
+  call.Return(list);
+}
+
+void QueryValueNames(Call& call) {
+  const WorkingKey key(call, SubkeyArgument(call), call.Int(3), KEY_QUERY_VALUE, Message::RegCannotOpenSubkey);
+  if (!key) return;
+  std::wstring list, name(kValueNameRoom, L'\0');
+  for (DWORD index = 0;; ++index) {
+    DWORD length = kValueNameRoom;
+    if (RegEnumValueW(key.Get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr)) break;
+    AddToList(list, name.c_str());
+  }
+  call.Return(list);
+}
+
+void QueryLastWriteTime(Call& call) {
+  const WorkingKey key(call, SubkeyArgument(call), call.Int(3), KEY_QUERY_VALUE, Message::RegCannotOpenSubkey);
+  if (!key) return;
+  FILETIME written;
+  const LSTATUS status = RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                          nullptr, nullptr, nullptr, &written);
+  if (Check(call.bds, status, "RegQueryInfoKey", Message::RegDoQueryKeyLastWriteTimeFailed)) {
+    call.Return(Widen(FormatFileTimeYmdHms(call.bds, written)));
+  }
+}
+
+bool MayChangeHives(BDS& bds) {
+  return EnablePrivilege(bds, "SeRestorePrivilege") || Fail(bds, Message::RegLoadCannotSetNtSecurityPrivilege);
+}
+
+void LoadHive(Call& call) {
+  if (!MayChangeHives(call.bds)) return;
+  const LSTATUS status = RegLoadKeyW(KeyArgument(call), call.Text<wchar_t>(2).c_str(), call.Text<wchar_t>(3).c_str());
+  call.Return(Check(call.bds, status, "RegLoadKey", Message::RegLoadFailed,
+                    {{ERROR_ACCESS_DENIED, Message::RegLoadAccessDenied},
+                     {ERROR_INVALID_HANDLE, Message::RegLoadInvalidKeyHandle},
+                     {ERROR_SHARING_VIOLATION, Message::RegLoadHiveSharingViolation},
+                     {ERROR_BADDB, Message::RegLoadHiveFileNotValidHive},
+                     {ERROR_BADKEY, Message::RegLoadHiveBadKey},
+                     {ERROR_REGISTRY_IO_FAILED, Message::RegLoadHiveFileNotFound}}));
+}
+
+void UnloadHive(Call& call) {
+  if (!MayChangeHives(call.bds)) return;
+  const LSTATUS status = RegUnLoadKeyW(KeyArgument(call), call.Text<wchar_t>(2).c_str());
+  call.Return(Check(call.bds, status, "RegUnLoadKey", Message::RegLoadFailed,
+                    {{ERROR_ACCESS_DENIED, Message::RegLoadAccessDenied},
+                     {ERROR_INVALID_HANDLE, Message::RegLoadInvalidKeyHandle},
+                     {ERROR_INVALID_PARAMETER, Message::RegUnloadHiveInvalidSubkey},
+                     {ERROR_BADKEY, Message::RegUnloadHiveBadKeySubkey}}));
+}
+
+bool WriteText(HKEY key, const wchar_t* name, CText<wchar_t> text) {
+  return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                        static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+void RegisterApp(Call& call) {
+  const auto program = SearchSystemPath(std::wstring(call.Text<wchar_t>(1)), L".EXE");
+  if (!program) return call.Fail(Message::RegAppFileNotFound);
+  const auto view = RegViewFlags(call.bds, call.Int(3), {});
+  if (!view) return;
+  const auto searchPath = call.Text<wchar_t>(2);
+  UniqueKey key;
+  const bool written =
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, AppPathsKey(SplitPath(*program).fileName).c_str(), 0, nullptr, 0,
+                      KEY_SET_VALUE | *view, nullptr, key.Receive(), nullptr) == ERROR_SUCCESS &&
+      WriteText(key.Get(), nullptr, *program) && (searchPath.empty() || WriteText(key.Get(), L"Path", searchPath));
+  written ? call.Return(1) : call.Fail(Message::RegAppErrorWriting);
+}
+
+const BuiltinGroup kKeyBuiltins(Posts::Maybe, {
+                                                  {Keyword::RegApp, RegisterApp},
+                                                  {Keyword::RegCloseKey, CloseKey},
+                                                  {Keyword::RegConnect, Connect},
+                                                  {Keyword::RegCreateKey, CreateKey},
+                                                  {Keyword::RegDeleteKey, DeleteKey},
+                                                  {Keyword::RegExistKey, KeyExists},
+                                                  {Keyword::RegLoadHive, LoadHive},
+                                                  {Keyword::RegOpenFlags, SetDefaultView},
+                                                  {Keyword::RegOpenKey, OpenKey},
+                                                  {Keyword::RegOpenKeyEx, OpenKeyWithMode},
+                                                  {Keyword::RegQueryItem, QueryValueNames},
+                                                  {Keyword::RegQueryKey, QuerySubkey},
+                                                  {Keyword::RegQueryKeyLastWriteTime, QueryLastWriteTime},
+                                                  {Keyword::RegQueryKeys, QuerySubkeys},
+                                                  {Keyword::RegUnloadHive, UnloadHive},
+                                              });
+
+}  // namespace
