@@ -5,6 +5,7 @@
 #include "core/hooks.h"
 #include "core/language/call.h"
 #include "dialogs/dialog_fields.h"
+#include "dialogs/script/dialog_record.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ int DoDialog(BDS& bds, std::string_view name) {
   }
   std::string tag(Truncated(*format, kMaxFormatTag));
   std::erase(tag, ' ');
+  if (EqualsNoCase(tag, "KTRDLGED,6.2")) return RunDialogV6(bds, DialogFormat::Named);
+  if (EqualsNoCase(tag, "KTRDLGED,6.1")) return RunDialogV6(bds, DialogFormat::Numbered);
 
   if (IsScriptEngineObject(bds)) {
     Fail(bds, Message::NotInScriptEngineObject);

@@ -1,0 +1,220 @@
+// Script dialogs as a user meets them, and the errors of their definitions and requests.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include "support/dialog_driver.h"
+#include "support/sandbox.h"
+#include "support/test_host.h"
+
+namespace {
+
+constexpr int kFirstControl = 100;
+constexpr int kFirstMenuItem = 300;
+const std::string kPlain = ",DEFAULT,DEFAULT,DEFAULT";
+
+// The variables of a dialog whose title is its name, and whose procedure is that name followed by "Proc".
+std::string Define(const std::string& name, const std::vector<std::string>& controls, const char* format = "6.2") {
+  std::string script = name + "Format = 'KTRDLGED," + format + "'\n" + name + "Caption = '" + name + "'\n" + name +
+                       "Width = 200\n" + name + "Height = 100\n" + name + "Procedure = '" + name + "Proc'\n" + name +
+                       "NumControls = " + std::to_string(controls.size()) + "\n";
+  for (size_t i = 0; i < controls.size(); ++i) {
+    script += name + "00" + std::to_string(i + 1) + " = `8,8,40,16," + controls[i] + "`\n";
+  }
+  return script;
+}
+
+std::string Procedure(const std::string& name, const std::string& body) {
+  return "#DefineSubroutine " + name + "Proc(h, event, name, reserved, data)\n" + body + "\n#EndSubroutine\n";
+}
+
+// Enables the events and echoes each as it comes.
+std::string EchoEvents(std::initializer_list<int> events) {
+  std::string body;
+  for (const int event : events) body += "DialogProcOptions(h, " + std::to_string(event) + ", 1)\n";
+  return Procedure("D", body + "If event Then Echo(event : ' ' : name : ' ' : data)\nReturn -1");
+}
+
+void Command(const DrivenDialog& dialog, int id, int notification = 0, HWND source = nullptr) {
+  SendMessageW(dialog.Window(), WM_COMMAND, MAKEWPARAM(id, notification), reinterpret_cast<LPARAM>(source));
+}
+
+TEST(ScriptDialog, BadDefinitionsGiveTheirErrors) {
+  const std::string item = "MENUITEM,";
+  const std::pair<std::vector<std::string>, int> cases[] = {
+      {{"NOSUCH"}, 3223},
+      {{"STATICTEXT,a,DEFAULT,x,DEFAULT,1,0,DEFAULT,DEFAULT"}, 3951},
+      {{"CALENDAR,a,v,DEFAULT,DEFAULT,1,0,DEFAULT,DEFAULT"}, 3225},
+      {{"STATICTEXT,a,v"}, 3957},
+      {{"STATICTEXT,,v"}, 3982},
+      {{"CHECKBOX,a,v,x,0"}, 3224},
+      {{"CHECKBOX,a,v,x,\"default\""}, 3958},
+      {{"CHECKBOX,a,v,x,1,1,0,Arial|1|2"}, 3954},
+      {{"CHECKBOX,a,v,x,1,1,0,DEFAULT,1|2|256"}, 3955},
+      {{"MENUBAR,a", "MENUBAR,b"}, 3986},
+      {{item + "a,none,x,DEFAULT,1,0"}, 3987},
+      {{item + "a,b,x,DEFAULT,1,0", item + "b,a,x,DEFAULT,1,0"}, 3988},
+      {{item + "a,DEFAULT,x\\!,DEFAULT,1,0"}, 3989},
+      {{"PUSHBUTTON,a,DEFAULT,x,1,1,0" + kPlain, "PUSHBUTTON,b,DEFAULT,x,1,1,0" + kPlain}, 3965},
+      {{"SPINNER,a,range,DEFAULT,DEFAULT,1,0" + kPlain}, 3964},
+      {{"CALENDAR,a,range,DEFAULT,DEFAULT,1,0,DEFAULT"}, 3961},
+      {{"REPORTVIEW,a,range,DEFAULT,DEFAULT,1,0" + kPlain}, 1637},
+  };
+  for (const auto& [controls, error] : cases) {
+    TestHost host;
+    EXPECT_EQ(host.Run("range = '40000|40010'\n" + Define("D", controls) + "Dialog('D')").error, error) << controls[0];
+  }
+}
+
+TEST(ScriptDialog, TheReportNamesTheControl) {
+  TestHost host;
+  const std::string handler = ":qxerrorhandler\nEcho(qxerroradditionalinfo)";
+  EXPECT_NE(
+      host.Transcript("IntControl(73, 1, 0, 0, 0)\n" + Define("D", {"MENUBAR,a"}, "6.1") + "Dialog('D')\n" + handler)
+          .find("D001=`8,8,40,16,MENUBAR,a`"),
+      std::string::npos);
+}
+
+TEST(ScriptDialog, BadRequestsEndTheDialogWithTheirErrors) {
+  const std::pair<std::string, int> cases[] = {
+      {"DialogControlGet(h, 2, 3)", 3973},
+      {"DialogControlGet(h, 'x', 3)", 3057},
+      {"DialogControlGet(h, 1, 9)", 3974},
+      {"DialogControlGet(h, 1, 6)", 3975},
+      {"DialogControlSet(h, 1, 17, '10x')", 3978},
+      {"DialogControlSet(h, 1, 13, 'red')", 3980},
+      {"DialogProcOptions(h, 15, 1)", 3974},
+      {"DialogProcOptions(h, 1001, 'none.bmp')", 3981},
+      {"DialogObject(h, 1, 3)", 3975},
+  };
+  for (const auto& [request, error] : cases) {
+    TestHost host;
+    const std::string definition = Define("D", {"EDITBOX,v,x,DEFAULT,1,0" + kPlain}, "6.1");
+    EXPECT_EQ(host.Run(Procedure("D", request + "\nReturn -1") + definition + "Dialog('D')").error, error) << request;
+  }
+}
+
+TEST(ScriptDialog, EventsReachTheProcedureAndEnterStores) {
+  TestHost host;
+  const DialogDriver user([](DialogDriver& screen) {
+    const DrivenDialog dialog = screen.Await("D");
+    dialog.SetText(kFirstControl, "typed");
+    dialog.Send(kFirstControl + 1, BM_CLICK);
+    LVITEMW state{.state = LVIS_SELECTED, .stateMask = LVIS_SELECTED};
+    dialog.Send(kFirstControl + 2, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+    state = {.state = INDEXTOSTATEIMAGEMASK(2), .stateMask = LVIS_STATEIMAGEMASK};
+    dialog.Send(kFirstControl + 2, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+    Command(dialog, IDCANCEL);  // there is no such button
+    SendMessageW(dialog.Window(), 7027, 1, 1);
+    SendMessageW(dialog.Window(), 7030, 0, 0);
+    PostMessageW(dialog.Control(kFirstControl), WM_KEYDOWN, VK_RETURN, 0);
+  });
+  const std::string definition = Define(
+      "D", {"EDITBOX,e,text,x,DEFAULT,1,0" + kPlain, "CHECKBOX,c,bits,x,4,2,0" + kPlain,
+            "REPORTVIEW,r,rows,DEFAULT,DEFAULT,3,134217728" + kPlain, "PUSHBUTTON,b,DEFAULT,Go,7,4,32" + kPlain});
+  EXPECT_EQ(host.Transcript(EchoEvents({2, 4, 5, 18, 20}) + definition +
+                            "rows = Arrayize('a,A', ',')\nEcho(Dialog('D') : text : bits : rows[0])"),
+            "5 e 0\n4 c 0\n18 r A\tA\n20 r A\tA\n2 b 0\n7typed4A\n");
+}
+
+TEST(ScriptDialog, MenusAreOrderedAndRaiseEvents) {
+  TestHost host;
+  HMENU submenu = nullptr;
+  {
+    const DialogDriver user([&](DialogDriver& screen) {
+      const DrivenDialog dialog = screen.Await("D");
+      submenu = GetSubMenu(GetMenu(dialog.Window()), 0);
+      EXPECT_EQ(GetMenuItemCount(submenu), 2);
+      EXPECT_EQ(GetMenuItemID(submenu, 0), kFirstMenuItem + 2u);
+      // The first key has been replaced by the second.
+      for (const int key : {VK_F2, VK_F3}) PostMessageW(dialog.Window(), WM_KEYDOWN, key, 0);
+      PostMessageW(dialog.Window(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    const std::string body =
+        "DialogProcOptions(h, 15, 1)\nIf event Then Echo(name)\nIf event Then Return -1\n"
+        "DialogControlSet(h, 'save', 4, 'Save\\{f3}')\nDialogControlState(h, 'file', 3, 1)\n"
+        "DialogControlState(h, 'file', 4, 1)\nEcho(DialogControlGet(h, 'file', 18))\nReturn -1";
+    const std::string definition =
+        Define("D", {"MENUITEM,save,file,Save\\{F2},DEFAULT,5,0", "MENUITEM,open,file,Open,DEFAULT,1,0",
+                     "MENUITEM,file,bar,File,DEFAULT,1,0", "MENUBAR,bar"});
+    EXPECT_EQ(host.Transcript(Procedure("D", body) + definition + "IntControl(49, 1, 7, 0, 0)\nEcho(Dialog('D'))"),
+              "save\topen\nsave\n7\n");
+  }
+  EXPECT_FALSE(IsMenu(submenu));
+}
+
+TEST(ScriptDialog, ANestedDialogDisablesTheOuterOneAndLeavesItRunning) {
+  TestHost host;
+  const DialogDriver user([](DialogDriver& screen) {
+    const DrivenDialog outer = screen.Await("D");
+    outer.Post(kFirstControl);
+    const DrivenDialog inner = screen.Await("Inner");
+    EXPECT_FALSE(IsWindowEnabled(outer.Window()));
+    inner.Close(kFirstControl);
+    screen.Await("D").Close(kFirstControl + 1);
+  });
+  const std::string body =
+      "DialogProcOptions(h, 2, 1)\nIf name != 'more' Then Return -1\nEcho(Dialog('Inner'))\nReturn -2";
+  const std::string button = "PUSHBUTTON,b,DEFAULT,x,";
+  EXPECT_EQ(host.Transcript(Procedure("D", body) + Define("Inner", {button + "3,1,0" + kPlain}) +
+                            Define("D", {"PUSHBUTTON,more,DEFAULT,x,2,1,0" + kPlain, button + "1,2,0" + kPlain}) +
+                            "Echo(Dialog('D'))"),
+            "3\n1\n");
+}
+
+TEST(ScriptDialog, ExitErrorsAndCancelInATimerEventLeaveNoWindow) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Exit", "error 9000"}, {"x = 1 / 0", "error 3062"}, {"", "cancelled\n"}, {"Return 4", "4\nerror 9000"}};
+  for (const auto& [statement, transcript] : cases) {
+    TestHost host;
+    const std::string body = "DialogProcOptions(h, 1, 1)\nIf event == 0 Then Return -1\n" + statement;
+    const std::string script =
+        Procedure("D", body) + Define("D", {}) + "Echo(Dialog('D'))\nExit\n:cancel\nEcho('cancelled')";
+    EXPECT_EQ(host.Transcript(script), transcript) << statement;
+    EXPECT_EQ(FindWindowW(L"qx0wcdl3", nullptr), nullptr);
+  }
+}
+
+TEST(ScriptDialog, AFileListFollowsMasksAndDirectories) {
+  const ScratchFolder folder;
+  WriteTestFile("sub/inner.txt", "");
+  WriteTestFile("outer.log", "");
+  TestHost host;
+  const DialogDriver user([](DialogDriver& screen) {
+    const DrivenDialog dialog = screen.Await("D");
+    EXPECT_EQ(dialog.Text(kFirstControl + 1), "*.log");
+    dialog.Press(kFirstControl + 2);  // nothing is chosen yet
+    dialog.SetText(kFirstControl + 1, "sub\\*.txt");
+    dialog.Press(kFirstControl + 2);
+    EXPECT_EQ(dialog.Text(kFirstControl + 1), "*.txt");
+    dialog.Send(kFirstControl, LB_SELECTSTRING, -1, reinterpret_cast<LPARAM>(L"inner"));
+    Command(dialog, kFirstControl, LBN_SELCHANGE, dialog.Control(kFirstControl));
+    dialog.Close(kFirstControl + 2);
+  });
+  const std::string definition =
+      Define("D", {"FILELISTBOX,f,file,DEFAULT,DEFAULT,1,0" + kPlain, "EDITBOX,e,file,DEFAULT,DEFAULT,2,0" + kPlain,
+                   "PUSHBUTTON,b,DEFAULT,x,1,3,0" + kPlain});
+  EXPECT_EQ(host.Transcript(definition + "file = '*.log'\nDialog('D')\nEcho(file : FileExist(file))"), "inner.txt1\n");
+}
+
+TEST(ScriptDialog, ASpinnerKeepsItsRangeAndResizingIsReported) {
+  TestHost host;
+  const DialogDriver user([](DialogDriver& screen) {
+    const DrivenDialog dialog = screen.Await("D");
+    for (const char typed : {'9', 'x', '9'}) dialog.Send(kFirstControl, WM_CHAR, typed);
+    RECT frame;
+    GetWindowRect(dialog.Window(), &frame);
+    for (const int units : {1, 8}) {
+      const int width = frame.right - frame.left + units * LOWORD(GetDialogBaseUnits()) / 4;
+      SetWindowPos(dialog.Window(), nullptr, 0, 0, width, frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
+    }
+  });
+  const std::string body =
+      "DialogProcOptions(h, 17, 1)\nIf event == 0 Then Return -1\nEcho(StrSub(data, 1, 3))\nReturn 1";
+  EXPECT_EQ(host.Transcript(Procedure("D", body) + Define("D", {"SPINNER,s,spin,DEFAULT,DEFAULT,1,0" + kPlain}) +
+                            "DMinWidth = 10\nspin = '1|10'\nDialog('D')\nEcho(spin)"),
+            "8 0\n10\n");
+}
+
+}  // namespace
