@@ -193,6 +193,42 @@ ORN_ASSERT_OFFSET(ExtenderValue, pointer, 40);
 
 typedef int64_t DllServicesProc(HGLOBAL engine, int code, char* text1, char* text2, int64_t number, void* pointer);
 
+/* The callbacks of ExtenderServices. `size` is that of an ExtenderValue. All but the one for binary buffers give 0, or
+   one of the refusals that docs/extenders.md lists. */
+enum { ORN_ACCESS_GET = 1, ORN_ACCESS_SET, ORN_ACCESS_DELETE, ORN_ACCESS_GET_WIDE, ORN_ACCESS_GET_AS_STORED };
+typedef int VarAccessProc(HGLOBAL engine, const char* name, ExtenderValue* value, int size, int request);
+typedef int VarAccessWProc(HGLOBAL engine, const wchar_t* name, ExtenderValue* value, int size, int request);
+typedef int ArrayElementProc(HGLOBAL engine, const ExtenderValue* array, uint32_t s1, uint32_t s2, uint32_t s3,
+                             uint32_t s4, uint32_t s5, ExtenderValue* element, int size, int request);
+typedef int ArraySwapProc(HGLOBAL engine, const ExtenderValue* array, int size, uint32_t a1, uint32_t a2, uint32_t a3,
+                          uint32_t a4, uint32_t a5, uint32_t b1, uint32_t b2, uint32_t b3, uint32_t b4, uint32_t b5);
+typedef int ArrayConvertProc(HGLOBAL engine, const ExtenderValue* array, int size);
+typedef int AddErrorInfoProc(HGLOBAL engine, const char* text);
+
+/* `info` is an ArrayDescription, five sizes, an ExtenderValue and nothing, in this order of the requests. */
+enum { ORN_ARRAY_DESCRIBE = 1, ORN_ARRAY_CREATE, ORN_ARRAY_FILL, ORN_ARRAY_FREE };
+typedef int ArrayInfoProc(HGLOBAL engine, ExtenderValue* array, int size, void* info, int infoSize, int request);
+
+typedef struct ArrayDescription {
+  uint32_t sizes[ORN_MAX_DIMENSIONS];
+  uint8_t dimensions;
+  uint8_t option;
+  uint32_t cellCount;
+  uint32_t cellBytes;
+} ArrayDescription;
+ORN_ASSERT_SIZE(ArrayDescription, 32);
+ORN_ASSERT_OFFSET(ArrayDescription, cellCount, 24);
+
+enum {
+  ORN_BUFFER_ALLOCATE = 1,
+  ORN_BUFFER_FREE,
+  ORN_BUFFER_ADDRESS,
+  ORN_BUFFER_END,
+  ORN_BUFFER_SIZE,
+  ORN_BUFFER_SET_END
+};
+typedef int64_t BinaryBufferProc(HGLOBAL engine, int buffer, int64_t bytes, int request);
+
 enum { ORN_SERVICES_VERSION = 1010 };
 
 /* Handed to the callee with every call, and valid until it returns. */
@@ -205,7 +241,15 @@ typedef struct ExtenderServices {
   HGLOBAL engine;
   HANDLE runAsToken;
   HWND dialogOwner;
-  void* callbacks[9];
+  VarAccessProc* varAccess;
+  ArrayElementProc* arrayElement;
+  ArrayInfoProc* arrayInfo;
+  AddErrorInfoProc* addErrorInfo;
+  BinaryBufferProc* binaryBuffer;
+  VarAccessWProc* varAccessW;
+  ArrayConvertProc* arrayToAnsi;
+  ArrayConvertProc* arrayToWide;
+  ArraySwapProc* arraySwap;
 } ExtenderServices;
 ORN_ASSERT_SIZE(ExtenderServices, 128);
 ORN_ASSERT_OFFSET(ExtenderServices, result, 8);
@@ -215,7 +259,7 @@ ORN_ASSERT_OFFSET(ExtenderServices, dllServices, 24);
 ORN_ASSERT_OFFSET(ExtenderServices, engine, 32);
 ORN_ASSERT_OFFSET(ExtenderServices, runAsToken, 40);
 ORN_ASSERT_OFFSET(ExtenderServices, dialogOwner, 48);
-ORN_ASSERT_OFFSET(ExtenderServices, callbacks, 56);
+ORN_ASSERT_OFFSET(ExtenderServices, varAccess, 56);
 
 /* What a callee returns. Anything from 0 up is success. */
 enum {
@@ -264,18 +308,54 @@ ORN_API uint32_t ViReDllInit(HWND window, HGLOBAL engine, uint64_t a, int mode, 
 ORN_API int64_t ProcessZuDevBuffer(HWND window, HGLOBAL engine, HGLOBAL script, HostEntry* hostEntry,
                                    const KeywordEntry* hostKeywords);
 
-/* Codes of DLLServices. */
+/* Codes of DLLServices; docs/embedding.md gives their arguments. */
 enum {
   ORN_SERVICE_SET_VERSION = 0,
+  ORN_SERVICE_SET_VARIABLE = 1,
+  ORN_SERVICE_GET_VARIABLE = 2,
   ORN_SERVICE_SET_NOTICES = 3,
   ORN_SERVICE_LAST_ERROR = 4,
   ORN_SERVICE_LAST_RESULT = 5,
+  ORN_SERVICE_LINE_OFFSET = 6,
   ORN_SERVICE_STOP = 7,
+  ORN_SERVICE_SET_DIALOG_HOOK = 8,
   ORN_SERVICE_DECODE_SCRIPT = 9,
   ORN_SERVICE_PARSE_COMMAND_LINE = 11,
+  ORN_SERVICE_SET_ERROR = 13,
+  ORN_SERVICE_RUN_CONTROL_BITS = 14,
+  ORN_SERVICE_FIND_MENU_ITEM = 15,
+  ORN_SERVICE_RUN_DATA_FILE = 16,
+  ORN_SERVICE_SAVE_WINDOW_PLACE = 17,
+  ORN_SERVICE_PLACE_WINDOW = 18,
+  ORN_SERVICE_ACTIVATE_WINDOW = 19,
+  ORN_SERVICE_SET_SHOW_HIDDEN = 20,
+  ORN_SERVICE_SCRAMBLE = 21,
+  ORN_SERVICE_FILE_DELIMITER = 22,
   ORN_SERVICE_SET_LOG_MODE = 23,
+  ORN_SERVICE_ENABLE_BUILTINS = 24,
+  ORN_SERVICE_LAST_LOGGED_BOX = 25,
+  ORN_SERVICE_FILL_BUFFER = 28,
+  ORN_SERVICE_VARIABLE_TABLE = 29,
+  ORN_SERVICE_SET_WEB_HELP = 30,
+  ORN_SERVICE_PING = 31,
+  ORN_SERVICE_SET_RUN_AS_TOKEN = 32,
+  ORN_SERVICE_UNCOMPRESS = 33,
+  ORN_SERVICE_EXIT_REQUESTED = 37,
   ORN_SERVICE_SET_INCLUDE_OPTIONS = 39,
-  ORN_SERVICE_SET_SCRIPT_FILE = 40
+  ORN_SERVICE_SET_SCRIPT_FILE = 40,
+  ORN_SERVICE_HEAP_ADDRESS = 41,
+  ORN_SERVICE_HEAP_STORE = 42,
+  ORN_SERVICE_BUFFER_INFO = 43,
+  ORN_SERVICE_POKE_BUFFER = 44,
+  ORN_SERVICE_GET_ELEMENT = 45,
+  ORN_SERVICE_SET_ELEMENT = 46,
+  ORN_SERVICE_ADD_ERROR_INFO = 47,
+  ORN_SERVICE_HOST_WINDOW = 48,
+  ORN_SERVICE_KEPT_TEXT = 49,
+  ORN_SERVICE_VARIANT_INFO = 50,
+  ORN_SERVICE_CLAIM = 51,
+  ORN_SERVICE_CALL_STACK = 52,
+  ORN_SERVICE_CHECK_FILE = 53
 };
 
 /* Error numbers with which a run can end although nothing went wrong, or nothing new. */

@@ -54,7 +54,7 @@ constexpr std::pair<HRESULT, Message> kMessages[] = {
     {CONNECT_E_CANNOTCONNECT, Message::ComNoLateBoundHandlers},
     {kClrTypeNotFound, Message::ClrTypeNameNotFound},
     {kClrSignatureNotFound, Message::ClrMemberSignatureNotFound},
-    {MAKE_HRESULT(SEVERITY_ERROR, FACILITY_WIN32, ERROR_FILE_NOT_FOUND), Message::DllDllFileNotFound},
+    {MAKE_HRESULT(SEVERITY_ERROR, FACILITY_WIN32, ERROR_FILE_NOT_FOUND), Message::DllNotFound},
     {E_ACCESSDENIED, Message::ComAccessDenied},
     {E_OUTOFMEMORY, Message::ComOutOfMemory},
     {E_INVALIDARG, Message::OleInvalidParameter},

@@ -14,6 +14,9 @@
 #include "core/script/pump.h"
 #include "core/values/arrays.h"
 #include "dialogs/modal_window.h"
+#include "extensions/callbacks.h"
+#include "extensions/dll_call.h"
+#include "extensions/extenders.h"
 
 namespace {
 
@@ -93,7 +96,11 @@ void ReleaseArraysAndObjects(BDS& bds) {
 // The order matters: outside code is told before what it may still use is gone, and unloaded only after that. What
 // needs no particular place is released with its area's state, when the BDS is destroyed.
 void TearDown(BDS& bds) {
+  FreeLoadedLibraries(bds);
+  NotifyExtendersClose(bds);
   ReleaseArraysAndObjects(bds);
+  DllCallbackFreeAll(bds);
+  FreeAllExtenders(bds);
   SuspendIgnoreInput(bds, true);
   for (int i = 0; i < 4; ++i) PumpMessages(bds);
   ComTerminate(bds);

@@ -72,6 +72,13 @@ void StringHeap::Free(uint64_t offset) {
   Release(offset - kPayload);
 }
 
+std::optional<std::string_view> StringHeap::CheckedText(uint64_t offset) const {
+  if (offset < kFirstBlock + kPayload || offset >= end_ || Word(offset - kPayload) != kUsedTag) return std::nullopt;
+  const uint64_t size = BlockSizeOf(offset);
+  if (size < kOverhead || size - kPayload > CommittedBytes() - offset) return std::nullopt;
+  return UpToTerminator<char>({Address(offset), size - kOverhead});
+}
+
 uint64_t StringHeap::FindFreeBlock(uint64_t size) {
   for (int pass = 0; pass < 2; ++pass) {
     while (const uint64_t block = Word(Word(kRover) + kNext)) {

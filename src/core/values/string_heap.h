@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 #include "base/text.h"
@@ -44,6 +45,9 @@ class StringHeap {
     if (const LongText* known = FindLong(offset)) return {text, known->bytes / sizeof(Char)};
     return text;
   }
+
+  // The 8-bit text at an offset that came from outside; nothing unless a block in use starts there.
+  std::optional<std::string_view> CheckedText(uint64_t offset) const;
 
   bool IsShared(uint64_t offset) const {
     const LongText* known = FindLong(offset);

@@ -8,7 +8,6 @@
 #include "core/diagnostics/modal.h"
 #include "core/diagnostics/statistics.h"
 #include "core/diagnostics/trace.h"
-#include "core/language/functions.h"
 #include "core/script/intake.h"
 #include "core/script/nested_run.h"
 #include "core/values/variables.h"
@@ -147,11 +146,6 @@ void Statistics(IntControlCall& request) {
   if (!report) request.Fail(Message::IntControl77InvalidRequest);
 }
 
-void RemoveFunctions(IntControlCall& request) {
-  if (request.bds.run.functionDepth > 0) return request.Fail(Message::UdfStillRunning);
-  request.Answer(RemoveAllUdfs(request.bds));
-}
-
 void KeepNumber(IntControlCall& request) { request.Exchange(request.bds.settings.intControl85Value, 0, 2); }
 
 void VariableText(IntControlCall& request) {
@@ -175,10 +169,10 @@ void LargestHeapBlock(IntControlCall& request) {
 void DoNothing(IntControlCall&) {}
 
 const IntControlGroup kEngineRequests = {
-    {1, ShowParameters},    {7, EchoLines},       {8, EndThroughHost},   {12, SetRunControl}, {13, Diagnose},
-    {20, DialogOwner},      {26, ReloadMessages}, {34, ErrorText},       {38, SetLogMode},    {50, SetSupportPage},
-    {71, DumpIntoTrace},    {77, Statistics},     {78, RemoveFunctions}, {85, KeepNumber},    {89, VariableText},
-    {90, LargestHeapBlock}, {101, DoNothing},
+    {1, ShowParameters}, {7, EchoLines},       {8, EndThroughHost},    {12, SetRunControl},
+    {13, Diagnose},      {20, DialogOwner},    {26, ReloadMessages},   {34, ErrorText},
+    {38, SetLogMode},    {50, SetSupportPage}, {71, DumpIntoTrace},    {77, Statistics},
+    {85, KeepNumber},    {89, VariableText},   {90, LargestHeapBlock}, {101, DoNothing},
 };
 
 }  // namespace
