@@ -53,7 +53,7 @@ bool ListControl::IsMultiSelect() const {
   return !combo_ && (GetWindowLongW(window_, GWL_STYLE) & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL));
 }
 
-std::optional<std::wstring> ListControl::SelectedItems() const {
+std::optional<std::wstring> ListControl::SelectedItems(std::wstring_view delimiter) const {
   if (!IsMultiSelect()) return Item(Current());
   const int count = Send(LB_GETSELCOUNT, 0);
   if (count <= 0) return std::wstring();
@@ -61,7 +61,7 @@ std::optional<std::wstring> ListControl::SelectedItems() const {
   if (Send(LB_GETSELITEMS, 0, count, indexes.data()) != count) return std::nullopt;
   std::vector<std::wstring> items;
   for (const int index : indexes) items.push_back(Item(index));
-  return JoinItems<wchar_t>(items, L"\t");
+  return JoinItems(items, delimiter);
 }
 
 bool ListControl::SelectItems(std::wstring_view text) const {

@@ -39,8 +39,8 @@ class ListControl {
   int Current() const { return Send(LB_GETCURSEL, CB_GETCURSEL); }
   void SetCurrent(int index) const { Send(LB_SETCURSEL, CB_SETCURSEL, index); }
   bool IsMultiSelect() const;
-  // Tab-delimited; nothing when the list does not deliver what it has counted.
-  std::optional<std::wstring> SelectedItems() const;
+  // Nothing when the list does not deliver what it has counted.
+  std::optional<std::wstring> SelectedItems(std::wstring_view delimiter = L"\t") const;
   // Selects those of the tab-delimited items that are there, or in a single-selection list the first of them. The
   // empty text clears the selection. True when an item was found.
   bool SelectItems(std::wstring_view text) const;

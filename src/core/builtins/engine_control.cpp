@@ -23,19 +23,9 @@ void Yields(Call& call) {
 void RunExit(Call& call) { call.Fail(Message::RunExitNotSupported); }
 
 void DropWild(Call& call) {
-  BDS& bds = call.bds;
   const std::string_view pattern = Truncated(call.Text<char>(1), ORN_MAX_NAME_LENGTH + 1);
   if (pattern.empty() || FindLastOf(pattern, "*") != pattern.size() - 1) return;
-  const std::string_view prefix = pattern.substr(0, pattern.size() - 1);
-
-  int count = 0;
-  // Slot 0 is reserved. Dropping shrinks the table, and can run script code.
-  for (size_t slot = 1; slot < bds.Variables().Records().size(); ++slot) {
-    VariableRecord& variable = bds.Variables().Records()[slot];
-    if (variable.cell.flags == ORN_UNDEFINED || !StartsWithNoCase(variable.name, prefix)) continue;
-    count += DropVariable(bds, bds.levels.CurrentNumber(), variable);
-  }
-  call.Return(count);
+  call.Return(DropVariables(call.bds, pattern.substr(0, pattern.size() - 1)));
 }
 
 void ReadViaPointer(Call& call) { GetViaPointer(call.bds, call.Result(), call.Text<char>(1)); }

@@ -78,6 +78,17 @@ bool DropVariable(BDS& bds, int level, VariableRecord& variable) {
   return true;
 }
 
+int DropVariables(BDS& bds, std::string_view prefix) {
+  int count = 0;
+  // Slot 0 is reserved. Dropping shrinks the table, and can run script code.
+  for (size_t slot = 1; slot < bds.Variables().Records().size(); ++slot) {
+    VariableRecord& variable = bds.Variables().Records()[slot];
+    if (variable.cell.flags == ORN_UNDEFINED || !StartsWithNoCase(variable.name, prefix)) continue;
+    count += DropVariable(bds, bds.levels.CurrentNumber(), variable);
+  }
+  return count;
+}
+
 std::optional<std::string> GetVariableText(BDS& bds, std::string_view reference) {
   const Restorer pending(bds.error, Message::None);
   const size_t bracket = FindFirstOf(reference, "[");

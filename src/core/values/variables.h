@@ -38,6 +38,8 @@ bool SetVariable(BDS& bds, std::string_view name, const T& content) {
 
 // Removes a variable, unless a statement in progress is assigning to it. True when it was removed.
 bool DropVariable(BDS& bds, int level, VariableRecord& variable);
+// The same for all whose names begin so, in any case. Returns how many were removed.
+int DropVariables(BDS& bds, std::string_view prefix);
 
 // The 8-bit text of "name" or "name[1, 2]"; nothing when it has none. Sets no error.
 std::optional<std::string> GetVariableText(BDS& bds, std::string_view reference);
