@@ -380,7 +380,8 @@ ORN_API int64_t putback(BDS* bds);
 ORN_API int ProcessSubExpression(BDS* bds, resultants* result, int allowAssignment, int pointerAssignment,
                                  HGLOBAL handlerContext);
 
-/* The first mode hands over the host's two lines for the about box and gives 0; the second shows the box and gives 1. */
+/* The first mode hands over the host's two lines for the about box and gives 0; the second shows the box and gives 1.
+ */
 enum { ORN_ABOUT_SET_TEXTS = 1, ORN_ABOUT_SHOW = 10 };
 ORN_API int DoDllAbout(BDS* bds, HWND owner, int16_t mode, const char* versionLine, const char* unused1,
                        const char* unused2, const char* noticeLine);

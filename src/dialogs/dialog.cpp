@@ -6,6 +6,7 @@
 #include "core/language/call.h"
 #include "dialogs/dialog_fields.h"
 #include "dialogs/script/dialog_record.h"
+#include "dialogs/simple/version5.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ int DoDialog(BDS& bds, std::string_view name) {
     Fail(bds, Message::NotInScriptEngineObject);
     return 0;
   }
+  if (EqualsNoCase(*format, "KTRDLGED,4.0") || EqualsNoCase(*format, "KTRDLGED,5.0")) return RunDialogV5(bds);
   Fail(bds, Message::DialogFormatVersionNotSupported);
   return 0;
 }

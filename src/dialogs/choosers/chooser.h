@@ -30,5 +30,6 @@ struct FileRequest {
   FileChoice choice;
 };
 
-// The full paths that the user chose in the shell's item dialog; nothing, with the error word set, on Cancel or failure.
+// The full paths that the user chose in the shell's item dialog; nothing, with the error word set, on Cancel or
+// failure.
 std::optional<std::vector<std::wstring>> ShellFileDialog(BDS& bds, const FileRequest& request);

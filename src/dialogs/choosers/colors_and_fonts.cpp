@@ -21,7 +21,8 @@ class Memory {
   template <class T>
   bool Read(const char* name, DWORD type, T& value) const {
     UniqueKey key;
-    if (path_.empty() || RegOpenKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, KEY_QUERY_VALUE, key.Receive())) return false;
+    if (path_.empty() || RegOpenKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, KEY_QUERY_VALUE, key.Receive()))
+      return false;
     T stored;
     DWORD storedType = REG_NONE;
     DWORD size = sizeof stored;
@@ -89,8 +90,9 @@ void AskColor(Call& call) {
 
 constexpr DWORD kFontTypes[] = {CF_SCREENFONTS, CF_PRINTERFONTS, CF_BOTH};
 // By the bits of the script's flags, from the lowest.
-constexpr DWORD kFontFlags[] = {CF_SCRIPTSONLY,  CF_NOOEMFONTS, CF_FIXEDPITCHONLY, CF_WYSIWYG | CF_BOTH | CF_SCALABLEONLY,
-                                CF_SCALABLEONLY, CF_TTONLY,     CF_NOVERTFONTS};
+constexpr DWORD kFontFlags[] = {
+    CF_SCRIPTSONLY,  CF_NOOEMFONTS, CF_FIXEDPITCHONLY, CF_WYSIWYG | CF_BOTH | CF_SCALABLEONLY,
+    CF_SCALABLEONLY, CF_TTONLY,     CF_NOVERTFONTS};
 
 std::optional<DWORD> FontDialogFlags(BDS& bds, unsigned type, unsigned bits) {
   if (type >= std::size(kFontTypes)) return Fail(bds, Message::AskFontInvalidType);

@@ -112,7 +112,8 @@ void Prompt::Finish() {
 }
 
 void Prompt::SetFont(int stockFont, std::initializer_list<int> ids) const {
-  for (const int id : ids) SendMessageW(Control(id), WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(stockFont)), 0);
+  for (const int id : ids)
+    SendMessageW(Control(id), WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(stockFont)), 0);
 }
 
 void Prompt::TakeChosenRectangle() const {

@@ -124,7 +124,8 @@ void AskTextBox(Call& call) {
   const int flags = call.Int(4);
   TextBoxPrompt prompt(call.bds, call.Text<wchar_t>(1), call.Text<wchar_t>(2), call.Text<wchar_t>(3));
   prompt.caretToEnd = flags & kCaretToEnd;
-  if (prompt.Ask(flags & kNoWrap ? L"ASKTEXTBOX_NOWRAP" : L"ASKTEXTBOX_WRAP", AskTextBoxDlg)) call.Return(prompt.answer);
+  if (prompt.Ask(flags & kNoWrap ? L"ASKTEXTBOX_NOWRAP" : L"ASKTEXTBOX_WRAP", AskTextBoxDlg))
+    call.Return(prompt.answer);
 }
 
 const BuiltinGroup kTextPromptBuiltins(Posts::Maybe, {

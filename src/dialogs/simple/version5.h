@@ -1,4 +1,5 @@
-// The Dialog formats 4.0 and 5.0, which are alike. Both functions read the variables of the dialog that is being opened.
+// The Dialog formats 4.0 and 5.0, which are alike. Both functions read the variables of the dialog that is being
+// opened.
 #pragma once
 
 #include "dialogs/simple/field_dialog.h"
