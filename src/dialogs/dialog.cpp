@@ -13,7 +13,7 @@ namespace {
 constexpr size_t kMaxDialogName = 19;
 constexpr size_t kMaxFormatTag = 39;
 
-// A result of 0 comes with the error word set.
+// A result of 0 comes with the error word set, or with an exit request.
 int DoDialog(BDS& bds, std::string_view name) {
   if (name.size() > kMaxDialogName) {
     DialogErrorReport(bds, Message::DialogDialogNameTooLong, name);
