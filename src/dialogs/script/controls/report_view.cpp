@@ -37,7 +37,7 @@ class ReportView : public Control {
     ApplyExtendedStyles();
     text.empty() ? FillFromVariable() : void(FillFromCsvFile(text));
     ApplyColors();
-    Subclass(window);
+    if (popup) Subclass(window);  // only then, since it slows every message down
     return !bds.Failed();
   }
 
