@@ -20,10 +20,13 @@ void Pump(BDS& bds, DWORD pause) {
   const LastErrorKeeper keeper;
   if (!bds.run.pumpSuppressed) {
     bool polled = false;
-    for (MSG message; !bds.run.exitRequested && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); polled = true) {
+    for (MSG message; !bds.run.exitRequested && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);) {
       Dispatch(message);
       PollBreakKey(bds);
+      polled = true;
       Sleep(pause);
+      // Timers come only when nothing else waits, and one that is faster than the pause would never let the pump end.
+      if (message.message == WM_TIMER) break;
     }
     if (!polled) PollBreakKey(bds);
   }
