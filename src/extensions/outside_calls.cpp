@@ -1,4 +1,5 @@
 // Calls that leave the engine for the host or an extender, and the answers that come back.
+#include "automation/objects.h"
 #include "automation/variant_values.h"
 #include "base/number_text.h"
 #include "core/diagnostics/boxes.h"
@@ -184,7 +185,8 @@ bool ExtPrepareValueArgs(Call& call, const Callee& callee, ValueRecords& records
   for (int position = 1; call.Has(position); ++position) {
     Value& argument = call.Arg(position);
     ExtenderValue& record = records[position - 1];
-    if (!ExportValue(argument, record)) return Fail(bds, Message::NotConvertibleToVariant);
+    // A constants object goes as a null interface.
+    if (!ExportValue(argument, record) && !IsObjectValue(argument)) return Fail(bds, Message::NotConvertibleToVariant);
     if (Is(argument, ORN_ARRAY)) continue;
     const char* narrow = PrivateText<char>(bds, argument);
     const wchar_t* wide = PrivateText<wchar_t>(bds, argument);

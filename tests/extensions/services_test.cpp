@@ -125,6 +125,27 @@ TEST_F(Services, ShowAndChangeValuesAsText) {
   EXPECT_EQ(Ask(ORN_SERVICE_VARIABLE_TABLE, nullptr, nullptr, 2, Slot(60000)), 0);
 }
 
+TEST_F(Services, ReachMenusWindowsAndFiles) {
+  const UniqueMenu menu(CreateMenu());
+  AppendMenuA(menu.Get(), MF_STRING, 77, "&Open...");
+  EXPECT_EQ(Ask(ORN_SERVICE_FIND_MENU_ITEM, "open", nullptr, 0, menu.Get()), 77);
+
+  host.Run("file = FileOpen('a.txt', 'WRITE')\nIntControl(46, 0, 0, 0, 0)");
+  const int file = host.Variable("file")->cell.integer;
+  EXPECT_EQ(Ask(ORN_SERVICE_CHECK_FILE, nullptr, nullptr, file), file);
+  EXPECT_EQ(Ask(ORN_SERVICE_CHECK_FILE, nullptr, nullptr, file + 4), 0);
+  EXPECT_EQ(Ask(ORN_SERVICE_ACTIVATE_WINDOW, ""), 1);
+  EXPECT_EQ(Ask(ORN_SERVICE_ACTIVATE_WINDOW, "no such window"), 0);
+  EXPECT_EQ(Ask(ORN_SERVICE_RUN_DATA_FILE, "icon_program", nullptr, SW_HIDE, Slot(1)), 1);
+  EXPECT_EQ(Ask(ORN_SERVICE_RUN_DATA_FILE, "a.unknown"), 0);
+
+  HANDLE token;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  EXPECT_EQ(Ask(ORN_SERVICE_SET_RUN_AS_TOKEN, nullptr, nullptr, 0, token), 0);
+  EXPECT_EQ(Run("Probe()", [&](const ExtenderServices& s, ExtenderValue&) { EXPECT_EQ(s.runAsToken, token); }), "");
+  EXPECT_EQ(Ask(ORN_SERVICE_SET_RUN_AS_TOKEN), reinterpret_cast<intptr_t>(token));
+}
+
 TEST_F(Services, SteerTheInstance) {
   EXPECT_EQ(Ask(ORN_SERVICE_ENABLE_BUILTINS, "abs,,strlen", ","), 1);
   EXPECT_EQ(host.Transcript("Abs(1)"), "error 3472");
@@ -148,6 +169,17 @@ TEST_F(Services, SteerTheInstance) {
     Ask(ORN_SERVICE_SET_ERROR, nullptr, nullptr, 9999);
   };
   EXPECT_EQ(Run("While 1\nProbe()\nBreak\nEndWhile\nExit\n:Cancel\nEcho('cancelled')", cancel), "cancelled\n");
+}
+
+TEST(Callbacks, AreServedBetweenRunsAndAfterAnError) {
+  TestHost host;
+  host.Run(
+      "#DefineSubroutine Share(n)\nlast = n\nReturn 12 / n\n#EndSubroutine\n"
+      "DllCall(DllLoad('native_library'), void:'Keep', callback:DllCallbackCreate('Share', 'long', 'lpstr'))");
+  const auto call = FindExport<int(const char*)>(GetModuleHandleA("native_library"), "CallKept");
+  EXPECT_EQ(call("0"), 0);
+  EXPECT_EQ(call("4"), 3);
+  EXPECT_EQ(host.Transcript("Echo(last)"), "4\n");
 }
 
 RunResult LoadWithFault(TestHost& host, const char* fault, const std::string& level) {
