@@ -37,7 +37,6 @@ void ProtectTestProcess() {
   static const ImportPatch guards[] = {{"ExitWindowsEx", Forbidden},
                                        {"SetSystemPowerState", Forbidden},
                                        {"SetLocalTime", Forbidden},
-                                       {"SetComputerNameW", Forbidden},
                                        {"SetComputerNameExW", Forbidden}};
 }
 
