@@ -69,6 +69,11 @@ BOOL WINAPI NoteLaunchAsUser(HANDLE, const wchar_t*, wchar_t*, void*, void*, BOO
   return TRUE;
 }
 
+BOOL WINAPI ReportMinorVersion2(OSVERSIONINFOA* version) {
+  version->dwMinorVersion = 2;
+  return TRUE;
+}
+
 bool IsImpersonating() {
   UniqueHandle token;
   return OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, token.Receive());
@@ -77,6 +82,7 @@ bool IsImpersonating() {
 TEST_F(Services, LogonFallbackRevertsOnEveryPath) {
   const ImportPatch logon("CreateProcessWithLogonW", RefuseLogon<ERROR_ACCESS_DENIED>), user("LogonUserW", LogOnAsSelf),
       hive("RegLoadKeyW", HiveIsLoaded), launch("CreateProcessAsUserW", NoteLaunchAsUser);
+  const ImportPatch version("GetVersionExA", ReportMinorVersion2);
   host.Run(R"(profiles = RegOpenKey(@REGMACHINE, 'SOFTWARE\Microsoft\Windows NT\CurrentVersion\ProfileList')
               RegSetExpSz(profiles, RegQueryKey(profiles, 0) : '[ProfileImagePath]', 'C:\users'))");
   const char script[] = "Echo(RunWithLogon('p', '', '', @NORMAL, @NOWAIT, 'u', 'd', 'secret', 0))";

@@ -59,6 +59,15 @@ class DdeClient : public AreaState {
     return client;
   }
 
+  // Frees the channels that their servers have ended, of which Wine does not tell the callback.
+  DdeClient& Refreshed() {
+    for (HCONV& channel : channels) {
+      CONVINFO info{.cb = sizeof info};
+      if (channel && !(DdeQueryConvInfo(channel, QID_SYNC, &info) && (info.wStatus & ST_CONNECTED))) channel = nullptr;
+    }
+    return *this;
+  }
+
   // The null conversation finds the first free channel.
   HCONV* Find(HCONV conversation) {
     const auto found = std::ranges::find(channels, conversation);
@@ -102,7 +111,7 @@ void Initiate(Call& call) {
   if (!client.instance && DdeInitializeA(&client.instance, ClientCallback, kFilters, 0) != DMLERR_NO_ERROR) {
     return call.Fail(Message::DdeReqNullHandleReturned);
   }
-  HCONV* channel = client.Find(nullptr);
+  HCONV* channel = client.Refreshed().Find(nullptr);
   if (!channel) return call.Fail(Message::DdeInitiateTooManyDdeConversations);
   const DdeName application(client.instance, call.Text<char>(1)), topic(client.instance, call.Text<char>(2));
   if (!application || !topic) return call.Fail(Message::DdeInitiateCreateStringFailure);
@@ -113,7 +122,7 @@ void Initiate(Call& call) {
 // The open channel that argument 1 names; else null, with the error word set.
 HCONV* RequireChannel(const Call& call, Message notOpen = Message::DdeInitiateBadChannelNumber) {
   if (call.Int(1) < 1 || call.Int(1) > kChannelCount) return Fail(call.bds, Message::DdeReqBadChannelNumber);
-  HCONV* channel = &call.bds.State<DdeClient>().channels[call.Int(1) - 1];
+  HCONV* channel = &call.bds.State<DdeClient>().Refreshed().channels[call.Int(1) - 1];
   return *channel ? channel : Fail(call.bds, notOpen);
 }
 
@@ -154,7 +163,7 @@ void Terminate(Call& call) {
 void SetTimeout(Call& call) { call.Return(std::exchange(call.bds.State<DdeClient>().timeout, call.Int(1))); }
 
 int CountConversations(BDS& bds, int) {
-  return kChannelCount - static_cast<int>(std::ranges::count(bds.State<DdeClient>().channels, nullptr));
+  return kChannelCount - static_cast<int>(std::ranges::count(bds.State<DdeClient>().Refreshed().channels, nullptr));
 }
 
 const BuiltinGroup kDdeBuiltins(Posts::Maybe, {
