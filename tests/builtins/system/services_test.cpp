@@ -74,6 +74,11 @@ BOOL WINAPI ReportMinorVersion2(OSVERSIONINFOA* version) {
   return TRUE;
 }
 
+BOOL WINAPI NoteGrant() {
+  Note("grant");
+  return TRUE;
+}
+
 bool IsImpersonating() {
   UniqueHandle token;
   return OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, token.Receive());
@@ -82,7 +87,7 @@ bool IsImpersonating() {
 TEST_F(Services, LogonFallbackRevertsOnEveryPath) {
   const ImportPatch logon("CreateProcessWithLogonW", RefuseLogon<ERROR_ACCESS_DENIED>), user("LogonUserW", LogOnAsSelf),
       hive("RegLoadKeyW", HiveIsLoaded), launch("CreateProcessAsUserW", NoteLaunchAsUser);
-  const ImportPatch version("GetVersionExA", ReportMinorVersion2);
+  const ImportPatch version("GetVersionExA", ReportMinorVersion2), grant("SetUserObjectSecurity", NoteGrant);
   host.Run(R"(profiles = RegOpenKey(@REGMACHINE, 'SOFTWARE\Microsoft\Windows NT\CurrentVersion\ProfileList')
               RegSetExpSz(profiles, RegQueryKey(profiles, 0) : '[ProfileImagePath]', 'C:\users'))");
   const char script[] = "Echo(RunWithLogon('p', '', '', @NORMAL, @NOWAIT, 'u', 'd', 'secret', 0))";
@@ -93,7 +98,7 @@ TEST_F(Services, LogonFallbackRevertsOnEveryPath) {
   EXPECT_FALSE(IsImpersonating());
   // No token is left installed.
   EXPECT_EQ(host.Transcript("Run('p', '')"), "error 1932");
-  EXPECT_STREQ(journal, R"("p" named;winsta0\default 30;"p" named;)");
+  EXPECT_STREQ(journal, R"("p" named;grant;grant;winsta0\default 30;"p" named;)");
 }
 
 BOOL WINAPI NoteExit(UINT flags, DWORD) {
