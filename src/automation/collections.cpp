@@ -60,10 +60,10 @@ struct ForEachPosition : Enumeration {
 // The ObjectCollection functions keep their position in the value: an object's enumerator, or an array's integer.
 bool ComEnumNext(BDS& bds, Value& collection, Value& element) {
   if (HoldsSafeArray(collection)) return NextElement(bds, collection, collection.integer, element);
-  if (!DispatchOf(collection)) return Fail(bds, Message::NotEnumerable);
+  if (!DispatchOf(bds, collection)) return Fail(bds, Message::NotEnumerable);
   if (!MakeComObject(bds, collection)) return false;
   if (!ObjectOf(collection).enumerator) {
-    auto enumerator = GetEnumerator(bds, DispatchOf(collection).Get());
+    auto enumerator = GetEnumerator(bds, DispatchOf(bds, collection).Get());
     if (!enumerator) return false;
     OwnObjectOf(collection).enumerator = std::move(enumerator);
   }
@@ -117,9 +117,12 @@ bool ComForEachNext(BDS& bds, const ValueCell& collection, std::unique_ptr<Enume
   if (HoldsSafeArray(collection)) return NextElement(bds, collection, loop.index, element);
 
   // The loop's body may have put another collection into the variable.
-  const auto object = DispatchOf(collection);
-  if (!loop.enumerator || loop.collection.Get() != object.Get()) {
-    loop.collection = ComPtr<IUnknown>(object.Get());
+  const auto object = DispatchOf(bds, collection);
+  // A bare .NET object gets a new wrapper each time, so it is known by its own interface.
+  const VARIANT plain = PlainVariant(collection);
+  IUnknown* identity = plain.vt == VT_UNKNOWN ? plain.punkVal : object.Get();
+  if (!loop.enumerator || loop.collection.Get() != identity) {
+    loop.collection = ComPtr(identity);
     loop.enumerator = GetEnumerator(bds, object.Get());
     if (!loop.enumerator) return false;
     Rewind(*loop.enumerator.Get());

@@ -103,7 +103,7 @@ void ObjectEventRemove(Call& call) {
   const auto name = RequireText<char>(call.bds, call.Arg(2));
   if (!name) return;
   if (name->empty()) return call.Fail(Message::ComEventNotFound);
-  if (!IsObjectValue(object) || !DispatchOf(object)) return call.Fail(Message::NotAnObject);
+  if (!IsObjectValue(object) || !DispatchOf(call.bds, object)) return call.Fail(Message::NotAnObject);
   if (const auto events = ObjectOf(object).events) call.Return(events->RemoveEvent(call.bds, Widen(call.bds, *name)));
 }
 

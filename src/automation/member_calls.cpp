@@ -4,6 +4,7 @@
 #include "automation/buffer_arguments.h"
 #include "automation/com_errors.h"
 #include "automation/constants.h"
+#include "automation/dotnet/arguments.h"
 #include "automation/event_sink.h"
 #include "automation/member_syntax.h"
 #include "automation/objects.h"
@@ -115,13 +116,13 @@ class CInvoke {
       : bds_(bds), object_(object), variable_(variable), assigned_(bds) {}
 
   bool Run(CParseObject& parser, std::string_view member, Variant& result) {
-    if (!parser.ParseArguments(arguments_)) return false;
+    if (!parser.ParseArguments(arguments_, object_.isDotNet)) return false;
     isPut_ = parser.IsAssignmentAhead();
     if (isPut_ && !parser.ParsePutValue(assigned_)) return false;
     HRESULT status = Bind(member);
     if (SUCCEEDED(status) && !ConvertArguments()) status = E_FAIL;
     if (FAILED(status)) return !bds_.Failed() && FailCom(bds_, status, "BuildParams");
-    return Invoke(result) && WriteBack();
+    return Invoke(result) && (object_.isDotNet || WriteBack());
   }
 
   bool IsPut() const { return isPut_; }
@@ -175,6 +176,9 @@ class CInvoke {
       const VARTYPE type = arguments_[i].type != VT_EMPTY ? arguments_[i].type : parameter.type;
       const bool keepsValue = parameter.IsIn() || arguments_[i].type == VT_ERROR;
       if (!(keepsValue ? ToVariantType(bds_, value, type) : MakeEmptyOfType(value, type))) return false;
+      if (arguments_[i].clrType.empty()) continue;
+      const HRESULT status = MakeTypeCast(Widen(bds_, arguments_[i].clrType), value);
+      if (FAILED(status)) return FailCom(bds_, status, "BuildParams");
     }
     return !isPut_ || ConvertPutValue(bds_, assigned_, *signature_);
   }
@@ -250,7 +254,7 @@ bool CallMembers(BDS& bds, CParseObject& parser, const Value& object, std::strin
   const auto next = parser.ReadMemberName();
   if (!next) return !bds.Failed() && FromVariant(bds, result, std::move(answer));
 
-  auto dispatch = GetDispatchFromVariant(answer);
+  auto dispatch = GetDispatchFromVariant(bds, answer);
   if (!dispatch) return Fail(bds, Message::NotAnObject);
   Value inner(bds);
   if (!MakeObject(bds, std::move(dispatch), inner)) return false;

@@ -111,10 +111,14 @@ std::optional<std::string_view> CParseObject::ReadConstantName() {
 }
 
 // "type:" before an argument. A lone ":" says that there is none, so that the argument may be a concatenation.
-bool CParseObject::ParseTypePrefix(MemberArgument& argument) {
+bool CParseObject::ParseTypePrefix(MemberArgument& argument, bool forDotNet) {
   if (bds_.cursor.token.Is(Keyword::Colon)) return NextToken(bds_);
   const std::string_view rest = RestOfLine(bds_);
   if (!rest.starts_with(':') || rest.starts_with("::")) return true;
+  if (forDotNet && bds_.cursor.token.Is(Keyword::OleObject)) {
+    argument.clrType = TokenText(bds_);
+    return NextToken(bds_) && NextToken(bds_);
+  }
   const auto type = ParseVarTypeName(TokenAsName(bds_));
   // A quoted text that stands apart from the colon cannot be a misspelt type: `"key" : i` is a concatenation.
   const Cursor& cursor = bds_.cursor;
@@ -124,14 +128,14 @@ bool CParseObject::ParseTypePrefix(MemberArgument& argument) {
   return NextToken(bds_) && NextToken(bds_);
 }
 
-bool CParseObject::ParseArgument(MemberArgument& argument, bool named) {
+bool CParseObject::ParseArgument(MemberArgument& argument, bool named, bool forDotNet) {
   const Token& token = bds_.cursor.token;
   if (token.Is(Keyword::Comma)) {
     argument.value.Adopt({.variant = OmittedArgument(), .flags = ORN_VARIANT});
     argument.type = VT_ERROR;
     return !named || Fail(bds_, Message::NamedArgumentSyntax);
   }
-  if (!ParseTypePrefix(argument)) return false;
+  if (!ParseTypePrefix(argument, forDotNet)) return false;
   if (named) {
     argument.name = TokenAsName(bds_);
     if (!NextToken(bds_)) return false;
@@ -143,7 +147,7 @@ bool CParseObject::ParseArgument(MemberArgument& argument, bool named) {
          Fail(bds_, Message::MemberCallSyntax);
 }
 
-bool CParseObject::ParseArguments(std::vector<MemberArgument>& arguments) {
+bool CParseObject::ParseArguments(std::vector<MemberArgument>& arguments, bool forDotNet) {
   constexpr size_t kUsualCount = 4;
   if (!chain_.empty() || !RestOfLine(bds_).starts_with('(')) return true;
   if (!NextToken(bds_)) return false;
@@ -153,7 +157,7 @@ bool CParseObject::ParseArguments(std::vector<MemberArgument>& arguments) {
     named |= token.Is(Keyword::DoubleColon);
     if (!NextToken(bds_)) return false;
     if (token.Is(Keyword::RightParen) || token.Is(Keyword::DoubleColon)) continue;
-    if (!ParseArgument(arguments.emplace_back(MemberArgument{Value(bds_)}), named)) return false;
+    if (!ParseArgument(arguments.emplace_back(MemberArgument{Value(bds_)}), named, forDotNet)) return false;
   }
   return true;
 }

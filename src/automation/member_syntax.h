@@ -10,6 +10,7 @@
 struct MemberArgument {
   Value value;
   VARTYPE type = VT_EMPTY;  // from a prefix such as "I4:"
+  std::string_view clrType;  // from a prefix such as "System.Int64:"
   std::string_view name;    // empty for a positional argument
 };
 
@@ -25,15 +26,15 @@ class CParseObject {
   std::optional<std::string_view> ReadMemberName();
   std::optional<std::string_view> ReadConstantName();
   // The list in parentheses, if the member has one.
-  bool ParseArguments(std::vector<MemberArgument>& arguments);
+  bool ParseArguments(std::vector<MemberArgument>& arguments, bool forDotNet);
   bool IsAssignmentAhead() const;
   bool ParsePutValue(Value& value);
 
  private:
   std::string_view NextMember();
   bool ReadObjectSource(Value& object, bool viaPointer);
-  bool ParseArgument(MemberArgument& argument, bool named);
-  bool ParseTypePrefix(MemberArgument& argument);
+  bool ParseArgument(MemberArgument& argument, bool named, bool forDotNet);
+  bool ParseTypePrefix(MemberArgument& argument, bool forDotNet);
 
   BDS& bds_;
   std::string_view chain_;  // the names that have been passed in the line, but not handed out

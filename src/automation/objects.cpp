@@ -1,6 +1,8 @@
 #include "automation/objects.h"
 
 #include "automation/com_errors.h"
+#include "automation/dotnet/host.h"
+#include "automation/dotnet/wrapper.h"
 #include "automation/variant_values.h"
 #include "core/hooks.h"
 
@@ -57,23 +59,26 @@ bool MakeObject(BDS& bds, ComPtr<IDispatch> dispatch, Value& value, const CLSID&
   holder->classId = classId;
   const HRESULT status = ResolveDispatchType(*holder->dispatch.Get(), holder->type);
   if (FAILED(status)) return FailCom(bds, status, "CComObjectAg::MakeObject");
+  holder->isDotNet = !holder->type && WrappedClrObject(holder->dispatch.Get());
   SetObject(value, std::move(holder));
   return true;
 }
 
-ComPtr<IDispatch> GetDispatchFromVariant(const VARIANT& variant) {
+ComPtr<IDispatch> GetDispatchFromVariant(BDS& bds, const VARIANT& variant) {
   const VARIANT plain = Dereferenced(variant);
   if (plain.vt == VT_DISPATCH) return ComPtr<IDispatch>(plain.pdispVal);
-  return plain.vt == VT_UNKNOWN ? ComPtr<IDispatch>::Query(plain.punkVal) : ComPtr<IDispatch>();
+  if (plain.vt != VT_UNKNOWN) return {};
+  auto wrapper = WrapClrObject(bds, plain);
+  return wrapper ? wrapper : ComPtr<IDispatch>::Query(plain.punkVal);
 }
 
-ComPtr<IDispatch> DispatchOf(const ValueCell& value) {
-  return IsObjectValue(value) ? ObjectOf(value).holder->dispatch : GetDispatchFromVariant(PlainVariant(value));
+ComPtr<IDispatch> DispatchOf(BDS& bds, const ValueCell& value) {
+  return IsObjectValue(value) ? ObjectOf(value).holder->dispatch : GetDispatchFromVariant(bds, PlainVariant(value));
 }
 
 bool MakeComObject(BDS& bds, Value& value) {
   if (IsObjectValue(value)) return true;
-  auto dispatch = DispatchOf(value);
+  auto dispatch = DispatchOf(bds, value);
   if (!dispatch) return Fail(bds, Message::NotAnObject);
   const Restorer origin(value.origin);
   return MakeObject(bds, std::move(dispatch), value);
@@ -82,7 +87,7 @@ bool MakeComObject(BDS& bds, Value& value) {
 bool ObjectToDispatchValue(Value& value) {
   if (!IsObjectValue(value) || !ObjectOf(value).holder->dispatch) return false;
   VARIANT plain = EmptyVariant(VT_DISPATCH);
-  plain.pdispVal = DispatchOf(value).Detach();
+  plain.pdispVal = ComPtr(ObjectOf(value).holder->dispatch).Detach();
   SetVariant(value, plain);
   return true;
 }

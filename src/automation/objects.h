@@ -25,6 +25,7 @@ struct DispatchHolder {
   ComPtr<IDispatch> dispatch;
   CLSID classId{};         // known only for an object that was made or found by its class
   ComPtr<ITypeInfo> type;  // null for an object without a dispatch type
+  bool isDotNet = false;
   ConstantTree constants;
 
   // The members that have been called and assigned to.
@@ -54,10 +55,10 @@ void SetObject(Value& value, std::shared_ptr<DispatchHolder> holder);
 // Makes `value` an object value; false, with the error word set, when its type information is faulty.
 bool MakeObject(BDS& bds, ComPtr<IDispatch> dispatch, Value& value, const CLSID& classId = {});
 
-// The dispatch interface of what the VARIANT holds or refers to; null when there is none.
-ComPtr<IDispatch> GetDispatchFromVariant(const VARIANT& variant);
+// The dispatch interface of what the VARIANT holds or refers to, or a wrapper for a .NET object; else null.
+ComPtr<IDispatch> GetDispatchFromVariant(BDS& bds, const VARIANT& variant);
 // The same for any value.
-ComPtr<IDispatch> DispatchOf(const ValueCell& value);
+ComPtr<IDispatch> DispatchOf(BDS& bds, const ValueCell& value);
 
 // Makes an object value of a VARIANT value with a dispatch interface; an object value stays. Fails for all else.
 bool MakeComObject(BDS& bds, Value& value);

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "automation/dotnet/host.h"
+
 namespace {
 
 struct OleState : AreaState {
@@ -47,5 +49,6 @@ bool RequireOle(BDS& bds) {
 }
 
 void ComTerminate(BDS& bds) {
+  bds.State<CDotNet>().Terminate();
   if (std::exchange(bds.State<OleState>().oleInitialized, false)) adapter.Stop();
 }

@@ -172,7 +172,7 @@ bool SetVariantCopy(BDS& bds, Value& value, const VARIANT& variant, const char* 
 }
 
 bool FromVariant(BDS& bds, Value& value, const VARIANT& variant, const char* operation) {
-  auto dispatch = GetDispatchFromVariant(variant);
+  auto dispatch = GetDispatchFromVariant(bds, variant);
   return dispatch ? MakeObject(bds, std::move(dispatch), value) : SetVariantCopy(bds, value, variant, operation);
 }
 
