@@ -3,20 +3,6 @@
 #include "automation/variants.h"
 #include "base/text.h"
 
-HRESULT OwnDispatch::QueryInterface(REFIID id, void** object) {
-  if (!object) return E_POINTER;
-  *object = id == IID_IUnknown || id == IID_IDispatch || id == alias_ ? this : nullptr;
-  if (!*object) return E_NOINTERFACE;
-  AddRef();
-  return S_OK;
-}
-
-ULONG OwnDispatch::Release() {
-  const ULONG left = --references_;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT CPrivDisp::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
   if (!names || !ids || count == 0) return E_INVALIDARG;
   std::fill_n(ids, count, DISPID_UNKNOWN);

@@ -3,31 +3,20 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <span>
 #include <string_view>
 
-// Counts its references, from 1, and has no type information. The virtual destructor comes behind COM's slots.
-class OwnDispatch : public IDispatch {
- public:
-  OwnDispatch(const OwnDispatch&) = delete;
+#include "automation/counted.h"
 
-  STDMETHODIMP QueryInterface(REFIID id, void** object) override;
-  STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-  STDMETHODIMP_(ULONG) Release() override;
+// Has no type information.
+class OwnDispatch : public Counted<IDispatch> {
+ public:
   STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
   STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
 
  protected:
-  // `alias` is a further name under which the object gives its dispatch interface.
-  explicit OwnDispatch(const IID& alias = IID_IDispatch) : alias_(alias) {}
-  virtual ~OwnDispatch() = default;
-
-  const IID alias_;
-
- private:
-  std::atomic<ULONG> references_ = 1;
+  explicit OwnDispatch(const IID& alias = IID_IDispatch) : Counted(alias) {}
 };
 
 // An object with a fixed table of members.

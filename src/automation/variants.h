@@ -31,6 +31,12 @@ inline VARIANT EmptyVariant(VARTYPE type) {
   return variant;
 }
 
+inline VARIANT BoolVariant(bool value) {
+  VARIANT variant = EmptyVariant(VT_BOOL);
+  variant.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+  return variant;
+}
+
 // What COM takes for an optional argument that was not given.
 VARIANT OmittedArgument();
 bool IsOmittedArgument(const VARIANT& variant);

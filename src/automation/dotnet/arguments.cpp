@@ -1,7 +1,6 @@
 #include "automation/dotnet/arguments.h"
 
-#include <atomic>
-
+#include "automation/counted.h"
 #include "automation/dotnet/wrapper.h"
 #include "automation/variant_values.h"
 
@@ -22,9 +21,9 @@ constexpr std::pair<VARTYPE, std::wstring_view> kTypeNames[] = {
     {VT_INT, L"System.IntPtr"},      {VT_ARRAY | VT_VARIANT, kAnyArray},
 };
 
-class CTypeCast final : public IUnknown {
+class CTypeCast final : public Counted<IUnknown> {
  public:
-  explicit CTypeCast(std::wstring_view name) : typeName(MakeBstr(name)) {}
+  explicit CTypeCast(std::wstring_view name) : Counted(kTypeCastId), typeName(MakeBstr(name)) {}
 
   // Null for any other value.
   static ComPtr<CTypeCast> In(const VARIANT& variant) {
@@ -33,23 +32,8 @@ class CTypeCast final : public IUnknown {
     return cast;
   }
 
-  STDMETHODIMP QueryInterface(REFIID id, void** object) override {
-    if (!object) return E_POINTER;
-    *object = id == IID_IUnknown || id == kTypeCastId ? ComPtr(this).Detach() : nullptr;
-    return *object ? S_OK : E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-  STDMETHODIMP_(ULONG) Release() override {
-    if (const ULONG left = --references_) return left;
-    delete this;
-    return 0;
-  }
-
   const UniqueBstr typeName;
   Variant value;
-
- private:
-  std::atomic<ULONG> references_ = 1;
 };
 
 HRESULT FindNaturalType(const ClrDomain& domain, VARTYPE held, ComPtr<ClrType>& type) {
