@@ -13,7 +13,8 @@ class Counted : public Interface {
 
   STDMETHODIMP QueryInterface(REFIID id, void** object) override {
     if (!object) return E_POINTER;
-    const bool known = id == IID_IUnknown || id == __uuidof(Interface) || (... || (id == __uuidof(Bases))) || id == alias_;
+    const bool known =
+        id == IID_IUnknown || id == __uuidof(Interface) || (... || (id == __uuidof(Bases))) || id == alias_;
     *object = known ? this : nullptr;
     if (!known) return E_NOINTERFACE;
     AddRef();

@@ -9,9 +9,9 @@
 
 struct MemberArgument {
   Value value;
-  VARTYPE type = VT_EMPTY;  // from a prefix such as "I4:"
+  VARTYPE type = VT_EMPTY;   // from a prefix such as "I4:"
   std::string_view clrType;  // from a prefix such as "System.Int64:"
-  std::string_view name;    // empty for a positional argument
+  std::string_view name;     // empty for a positional argument
 };
 
 // It starts with the chain, "object.member.member", as the current token. The names that it hands out are views into

@@ -59,8 +59,9 @@ TEST_F(DotNet, StartsTheNewestRuntimeAndUnloadsItsDomain) {
 
 TEST_F(DotNet, JoinsARunningRuntimeWithTheOptions) {
   SetEnvironmentVariableA("STAND_IN_BIND", "1");
-  Expect("Echo(ObjectClrOption('Version', 'v2') : ObjectClrOption('AppBase', 'C:') : ObjectClrOption('use', 'Samples'))",
-         "111");
+  Expect(
+      "Echo(ObjectClrOption('Version', 'v2') : ObjectClrOption('AppBase', 'C:') : ObjectClrOption('use', 'Samples'))",
+      "111");
   EXPECT_EQ(TakeLog(), "v2 wks 3;" + domain_ + " in C:;");
 }
 
@@ -85,8 +86,10 @@ TEST_F(DotNet, Constructs) {
 
 TEST_F(DotNet, ChoosesOverloadsByTheTypesOfArguments) {
   LoadSamples();
-  Expect("Echo(c.Show(1, 'a', BOOL:1, INT:-9, R4:1, c))", "Int32,String,Boolean,IntPtr,Single,Counter, 3 8 11 16406=-9 4 13=3");
-  Expect("Echo(c.Show(System.Int64:1, ObjectClrType('System.Int16', ObjectClrType('No.Type', 2))))", "Int64,Int16, 3 3");
+  Expect("Echo(c.Show(1, 'a', BOOL:1, INT:-9, R4:1, c))",
+         "Int32,String,Boolean,IntPtr,Single,Counter, 3 8 11 16406=-9 4 13=3");
+  Expect("Echo(c.Show(System.Int64:1, ObjectClrType('System.Int16', ObjectClrType('No.Type', 2))))",
+         "Int64,Int16, 3 3");
   Expect("Echo(c.Show(System.Object:c, ObjectClrType('Sample.Tools', c)))", "Object,Tools, 13=3 13=3");
   Expect("a = ArrDimension(2)\nArrInitialize(a, 1)\nEcho(c.Show(a, 'ARRAY|I2':a, System.String:a, System.Array:a))",
          "Array,Int16[],String[],Array, 8204 8194 8204 8204");

@@ -58,7 +58,8 @@ HRESULT CreateObject(const std::wstring& text, const std::wstring& licenseKey, C
     return Filled(CoCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.ReceiveVoid()), object);
   }
   ComPtr<IClassFactory2> factory;
-  status = Filled(CoGetClassObject(id, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory2, factory.ReceiveVoid()), factory);
+  status =
+      Filled(CoGetClassObject(id, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory2, factory.ReceiveVoid()), factory);
   if (FAILED(status)) return status;
   const UniqueBstr key = MakeBstr(licenseKey);
   return Filled(factory->CreateInstanceLic(nullptr, nullptr, IID_IUnknown, key.Get(), object.ReceiveVoid()), object);

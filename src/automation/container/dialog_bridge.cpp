@@ -31,7 +31,8 @@ void DlgComControlFreezeEvents(HWND window, bool freeze) { SendMessageW(window, 
 
 // The script's value is one of its own: it may outlive the dialog, which the dialog's event handlers must not.
 bool DlgComControlGetObject(BDS& bds, HWND window, Value& object) {
-  auto control = ComPtr<IDispatch>::Adopt(reinterpret_cast<IDispatch*>(SendMessageW(window, GetControlMessage(), 0, 0)));
+  auto control =
+      ComPtr<IDispatch>::Adopt(reinterpret_cast<IDispatch*>(SendMessageW(window, GetControlMessage(), 0, 0)));
   return control ? MakeObject(bds, std::move(control), object) : Fail(bds, Message::NullObject);
 }
 
@@ -44,7 +45,8 @@ bool DlgLoadPictureObject(BDS& bds, Value& source, Value& picture) {
   ComPtr<IDispatch> dispatch;
   HRESULT status = Filled(OleLoadPicturePath(path.data(), nullptr, 0, 0, IID_IPicture, loaded.ReceiveVoid()), loaded);
   if (SUCCEEDED(status)) status = loaded->QueryInterface(IID_IDispatch, dispatch.ReceiveVoid());
-  return SUCCEEDED(status) ? MakeObject(bds, std::move(dispatch), picture) : FailCom(bds, status, "CComHost::LoadPicture");
+  return SUCCEEDED(status) ? MakeObject(bds, std::move(dispatch), picture)
+                           : FailCom(bds, status, "CComHost::LoadPicture");
 }
 
 void DlgComControlSetAmbientColor(HWND window, COLORREF color) {

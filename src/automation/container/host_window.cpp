@@ -13,7 +13,9 @@ namespace {
 
 using Answer = std::optional<LRESULT>;
 
-void AddStyle(HWND window, int which, LONG bits) { SetWindowLongW(window, which, GetWindowLongW(window, which) | bits); }
+void AddStyle(HWND window, int which, LONG bits) {
+  SetWindowLongW(window, which, GetWindowLongW(window, which) | bits);
+}
 
 std::wstring TakeTitle(HWND window) {
   std::wstring title(GetWindowTextLengthW(window) + 1, L'\0');

@@ -21,7 +21,8 @@ class CImpIOleInPlaceSiteWindowless final : public Site<IOleInPlaceSiteWindowles
   STDMETHODIMP OnInPlaceActivateEx(BOOL* noRedraw, DWORD flags) override {
     if (noRedraw) *noRedraw = FALSE;
     OnInPlaceActivate();
-    if (flags & ACTIVATE_WINDOWLESS) state_.windowless = ComPtr<IOleInPlaceObjectWindowless>::Query(host_.control.Get());
+    if (flags & ACTIVATE_WINDOWLESS)
+      state_.windowless = ComPtr<IOleInPlaceObjectWindowless>::Query(host_.control.Get());
     if (state_.windowless) state_.object = ComPtr<IOleInPlaceObject>(state_.windowless.Get());
     if (state_.object) state_.object->SetObjectRects(&host_.controlRect, &host_.controlRect);
     return S_OK;

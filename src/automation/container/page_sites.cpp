@@ -133,4 +133,6 @@ std::unique_ptr<SiteObject> MakeSecurityManager(CComHost& host) {
   return std::make_unique<CImpIInternetSecurityManager>(host);
 }
 
-std::unique_ptr<SiteObject> MakeDocHostUiHandler(CComHost& host) { return std::make_unique<CImpIDocHostUIHandler>(host); }
+std::unique_ptr<SiteObject> MakeDocHostUiHandler(CComHost& host) {
+  return std::make_unique<CImpIDocHostUIHandler>(host);
+}

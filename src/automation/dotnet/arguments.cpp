@@ -10,15 +10,12 @@ constexpr IID kTypeCastId = {0x7d0b6c52, 0x41e9, 0x4f37, {0x9a, 0x1c, 0x63, 0xd8
 constexpr std::wstring_view kAnyArray = L"System.Array";
 
 constexpr std::pair<VARTYPE, std::wstring_view> kTypeNames[] = {
-    {VT_I2, L"System.Int16"},        {VT_I4, L"System.Int32"},
-    {VT_R4, L"System.Single"},       {VT_R8, L"System.Double"},
-    {VT_DATE, L"System.DateTime"},   {VT_BSTR, L"System.String"},
-    {VT_DISPATCH, L"System.Object"}, {VT_UNKNOWN, L"System.Object"},
-    {VT_BOOL, L"System.Boolean"},    {VT_DECIMAL, L"System.Decimal"},
-    {VT_I1, L"System.SByte"},        {VT_UI1, L"System.Byte"},
-    {VT_UI2, L"System.UInt16"},      {VT_UI4, L"System.UInt32"},
-    {VT_I8, L"System.Int64"},        {VT_UI8, L"System.UInt64"},
-    {VT_INT, L"System.IntPtr"},      {VT_ARRAY | VT_VARIANT, kAnyArray},
+    {VT_I2, L"System.Int16"},        {VT_I4, L"System.Int32"},       {VT_R4, L"System.Single"},
+    {VT_R8, L"System.Double"},       {VT_DATE, L"System.DateTime"},  {VT_BSTR, L"System.String"},
+    {VT_DISPATCH, L"System.Object"}, {VT_UNKNOWN, L"System.Object"}, {VT_BOOL, L"System.Boolean"},
+    {VT_DECIMAL, L"System.Decimal"}, {VT_I1, L"System.SByte"},       {VT_UI1, L"System.Byte"},
+    {VT_UI2, L"System.UInt16"},      {VT_UI4, L"System.UInt32"},     {VT_I8, L"System.Int64"},
+    {VT_UI8, L"System.UInt64"},      {VT_INT, L"System.IntPtr"},     {VT_ARRAY | VT_VARIANT, kAnyArray},
 };
 
 class CTypeCast final : public Counted<IUnknown> {

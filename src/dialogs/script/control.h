@@ -285,4 +285,4 @@ std::unique_ptr<Control> MakeControl(DialogRecord& dialog, ControlDefinition&& d
 
 extern ControlFactory &MakeStaticText, &MakePicture, &MakeGroupBox, &MakeEditBox, &MakeMultiLineBox, &MakeRadioButton,
     &MakeCheckBox, &MakePushButton, &MakeFileList, &MakeItemBox, &MakeDropListBox, &MakeCalendar, &MakeSpinner,
-    &MakeMenuBar, &MakeMenuItem, &MakeReportView;
+    &MakeComControl, &MakeMenuBar, &MakeMenuItem, &MakeReportView;

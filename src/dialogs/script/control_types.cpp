@@ -34,8 +34,7 @@ const ControlTypeEntry kControlTypes[] = {
     {GroupBox, "GROUPBOX", kColored, kCommon, L"Button", MakeGroupBox},
     {Calendar, "CALENDAR", kPlain | kVariableField | kFontField, kCommon, L"SysMonthCal32", MakeCalendar},
     {Spinner, "SPINNER", kBound, kCommon | kReadOnly, L"Edit", MakeSpinner},
-    // TODO: a class of its own, which hosts the control. Until then the window class is missing, which is error 3104.
-    {ComControl, "COMCONTROL", kBound, kHidden | kUrlAction, L"OrnComWin", MakeStaticText},
+    {ComControl, "COMCONTROL", kBound, kHidden | kUrlAction, L"OrnComWin", MakeComControl},
     {MenuBar, "MENUBAR", 0, 0, nullptr, MakeMenuBar},
     {MenuItem, "MENUITEM", kPlain | kVariableField, kMenuStyles, nullptr, MakeMenuItem},
     {ReportView, "REPORTVIEW", kBound, kReportStyles, L"SysListView32", MakeReportView},

@@ -2,6 +2,7 @@
 // instance's dialogs, on this thread, gives 0 and no error.
 #include "dialogs/script/requests.h"
 
+#include "automation/container/dialog_bridge.h"
 #include "base/number_text.h"
 #include "core/diagnostics/error_info.h"
 #include "core/diagnostics/message_texts.h"
@@ -147,6 +148,10 @@ void DialogControlState(Call& call) {
 
 // TODO: request 4, which loads a picture object and needs no control, comes with the hosted controls.
 void DialogObject(Call& call) {
+  if (static_cast<ObjectRequestNumber>(call.Int(3)) == ObjectRequestNumber::LoadPicture) {
+    if (DialogOf(call) && RequireArguments(call, 4)) DlgLoadPictureObject(call.bds, call.Arg(4), call.Result());
+    return;
+  }
   Control* control = ControlOf(call);
   if (control && !control->ObjectRequest(call)) ReportUnsupported(*control);
 }
@@ -159,6 +164,12 @@ const BuiltinGroup kControlBuiltins(Posts::Maybe, {
                                                   });
 
 }  // namespace
+
+bool RequireArguments(Call& call, int count) {
+  if (call.Has(count)) return true;
+  AddErrorInfo(call.bds, MessageText(Message::HintMissingParenthesis));
+  return DialogErrorReport(call.bds, Message::WrongArgumentCount);
+}
 
 Failure ReportNumber(BDS& bds, Message error, int number) {
   return DialogErrorReport(bds, error, Format("--> %d", number));

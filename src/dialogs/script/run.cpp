@@ -1,4 +1,5 @@
 // The life of a script dialog's window.
+#include "automation/container/host_window.h"
 #include "base/module.h"
 #include "builtins/system/input/held_input.h"
 #include "core/diagnostics/controls.h"
@@ -11,8 +12,6 @@ namespace {
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_3DLOOK;
 constexpr int kFullFrameStyle = 4;
 constexpr int kPointerScale = 65535;
-// Offers a message to a hosted control, which answers 1 when it has taken it.
-constexpr UINT kForwardMessage = 0x37F;
 
 bool CreateDialogWindow(DialogRecord& dialog) {
   DWORD style = kDialogStyle;
@@ -96,7 +95,7 @@ bool DlgPreTranslateMessage(const DialogRecord& dialog, MSG& message) {
   if (!isInput) return false;
   const Control* focused = dialog.FindByWindow(GetFocus());
   if (focused && focused->Is(ControlType::ComControl) &&
-      SendMessageW(focused->window, kForwardMessage, 0, reinterpret_cast<LPARAM>(&message)) == 1) {
+      SendMessageW(focused->window, kOfferKeyMessage, 0, reinterpret_cast<LPARAM>(&message)) == 1) {
     return true;
   }
   return IsDialogMessageW(dialog.window, &message);
