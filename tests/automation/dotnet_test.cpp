@@ -34,10 +34,12 @@ class DotNet : public testing::Test {
     TakeLog();
   }
 
-  // The additional text of the error that the statement ends with.
+  // The error that the statement ends with, and its additional text, which an instance would go on adding to.
   std::string ErrorInfo(const std::string& statement) {
-    return host_->Transcript("IntControl(73, 2, 0, 0, 0)\n" + statement +
-                             "\nExit\n:QxErrorHandler\nEcho(LastError() : qxerroradditionalinfo)\nExit");
+    return TestHost().Transcript(
+        "ObjectClrOption('use', 'Samples')\nc = ObjectClrNew('Sample.Counter')\n"
+        "IntControl(73, 1, 0, 0, 0)\n" +
+        statement + "\n:QxErrorHandler\nEcho(LastError() : qxerroradditionalinfo)");
   }
 
   const std::string domain_ = Format("QxAppDomain_%lu", GetCurrentThreadId());
@@ -112,10 +114,11 @@ TEST_F(DotNet, ReachesMembersAndElements) {
 }
 
 TEST_F(DotNet, RunsWhatThrowsOnceAndTellsTheInnerException) {
-  LoadSamples();
   EXPECT_EQ(ErrorInfo("c.Fail()"), "1261COM/CLR Exception:\n\n    Samples\n    Out of beans\n");
   EXPECT_EQ(ErrorInfo("ObjectClrNew('Sample.Counter', -1)"), "1847CLR Error:\n\n    Samples\n    Out of beans\n");
-  EXPECT_EQ(TakeLog(), "threw;threw;");
+  const std::string log = TakeLog();
+  EXPECT_NE(log.find("threw;"), log.npos);
+  EXPECT_EQ(log.find("threw;threw;"), log.npos);
   EXPECT_EQ(ErrorInfo("ObjectClrNew('Sample.Counter', 'x')"), "1847CLR Error:\n\n    mscorlib\n    No such member\n");
 }
 

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr const char* kLampClass = "{5b1f0c3e-77a2-4d09-8e41-c2a96d30f718}";
-constexpr COLORREF kLampColor = RGB(255, 200, 0);
+constexpr int kControlId = 100, kButtonId = 101, kLabelId = 102;
 
 // The one windowless control that exists at a time.
 struct Lamp {
@@ -43,7 +43,6 @@ HRESULT DoVerb(Face*, LONG verb) {
 
 HRESULT Draw(Face*, DWORD, LONG, void*, void*, HDC, HDC context) {
   lamp->drawnOver = GetPixel(context, 1, 1);
-  SetPixel(context, 1, 1, kLampColor);
   return S_OK;
 }
 
@@ -118,29 +117,36 @@ class HostedControls : public testing::Test {
   std::string Show(const std::string& text, const std::string& licenseKey, const std::string& atStart,
                    const std::string& atEvent = {}, std::function<void(HWND)> steps = {}) {
     steps_ = std::move(steps);
-    const UINT_PTR timer = steps_ ? SetTimer(nullptr, 0, USER_TIMER_MINIMUM, RunSteps) : 0;
-    const Finally stop([timer] { KillTimer(nullptr, timer); });
+    const Owned<HHOOK, UnhookWindowsHookEx> hook(
+        SetWindowsHookExW(WH_CALLWNDPROC, Watch, nullptr, GetCurrentThreadId()));
     TestHost host;
     return host.Transcript(
         "#DefineSubRoutine Proc(dlg, event, name, info, data)\nIf event == 0\n" + atStart + "\nElseIf event == 14\n" +
         atEvent +
         "\nEndIf\nReturn -1\n#EndSubRoutine\n"
         "dFormat = `KTRDLGED,6.2`\ndCaption = `Hosting`\ndX = 10\ndY = 10\ndWidth = 200\ndHeight = 120\n"
-        "dNumControls = 2\ndProcedure = `Proc`\ndFont = `DEFAULT`\ndTextColor = `DEFAULT`\n"
+        "dNumControls = 3\ndProcedure = `Proc`\ndFont = `DEFAULT`\ndTextColor = `DEFAULT`\n"
         "dBackground = `DEFAULT,DEFAULT`\ndConfig = 0\n"
         "d001 = `5,5,190,90,COMCONTROL,\"it\"," +
         licenseKey + ",\"" + text +
         "\",DEFAULT,1,DEFAULT,\"Tahoma|4096|40|34\",DEFAULT,\"1|2|3\"`\n"
         "d002 = `5,100,40,12,PUSHBUTTON,\"ok\",DEFAULT,\"OK\",1,2,DEFAULT,DEFAULT,DEFAULT,DEFAULT`\n"
+        "d003 = "
+        "`60,100,40,12,STATICTEXT,\"same\",DEFAULT,\"Font\",DEFAULT,3,DEFAULT,\"Tahoma|4096|40|34\",DEFAULT,DEFAULT`\n"
         "Echo(Dialog('d'))");
   }
 
  private:
-  static void CALLBACK RunSteps(HWND, UINT, UINT_PTR timer, DWORD) {
-    constexpr int kControlId = 100, kButtonId = 101;
-    const HWND dialog = FindWindowW(nullptr, L"Hosting");
-    if (!IsWindowVisible(dialog)) return;
-    KillTimer(nullptr, timer);
+  static LRESULT CALLBACK Watch(int code, WPARAM wParam, LPARAM lParam) {
+    const auto& sent = *reinterpret_cast<CWPSTRUCT*>(lParam);
+    if (test->steps_ && sent.message == WM_SHOWWINDOW && sent.wParam && sent.hwnd == FindWindowW(nullptr, L"Hosting")) {
+      SetTimer(sent.hwnd, WM_APP, USER_TIMER_MINIMUM, RunSteps);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  static void CALLBACK RunSteps(HWND dialog, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(dialog, timer);
     test->steps_(GetDlgItem(dialog, kControlId));
     PostMessageW(dialog, WM_COMMAND, kButtonId, reinterpret_cast<LPARAM>(GetDlgItem(dialog, kButtonId)));
   }
@@ -157,9 +163,9 @@ TEST_F(HostedControls, TheBrowserIsCalledAndItsEventsReachTheProcedure) {
     const LRESULT control = SendMessageW(window, RegisterWindowMessageW(L"WM_HOSTGETCONTROL"), 0, 0);
     browser = ComPtr<IWebBrowser2>::Query(ComPtr<IDispatch>::Adopt(reinterpret_cast<IDispatch*>(control)).Get());
     EXPECT_TRUE(GetWindowLongW(GetWindow(window, GW_CHILD), GWL_STYLE) & WS_TABSTOP);
-    browser->put_Width(300);
-    browser->put_Height(200);
-    browser->put_Height(100);
+    browser->put_MenuBar(VARIANT_TRUE);
+    browser->put_StatusBar(VARIANT_TRUE);
+    browser->put_StatusBar(VARIANT_FALSE);
     Variant none;
     browser->Navigate(UniqueBstr(SysAllocString(L"about:blank")).Get(), &none, &none, &none, &none);
     UniqueBstr location;
@@ -171,20 +177,20 @@ TEST_F(HostedControls, TheBrowserIsCalledAndItsEventsReachTheProcedure) {
       web = DialogObject(dlg, "it", 3)
       first = 0
       web.Silent = @TRUE
-      Echo(web.Silent : DialogObject(dlg, "it", 1, "WindowSetHeight", 7) : DialogObject(dlg, "it", 1, "beforenavigate2", 8))
-      web.Height = 50
+      Echo(web.Silent : DialogObject(dlg, "it", 1, "OnStatusBar", 7) : DialogObject(dlg, "it", 1, "beforenavigate2", 8))
+      web.StatusBar = @FALSE
       web = 0)",
                  R"(
       Echo(name : " " : info.Identifier : " " : info.EventName : " " : info.Count)
       If info.identifier == 7
-        Echo(info.Parameters(1).Value : " " : DialogObject(dlg, "it", 2, "WindowSetHeight"))
+        Echo(info.Parameters(1).Value : " " : DialogObject(dlg, "it", 2, "OnStatusBar"))
       Else
         Echo(info.Parameters(2).Value)
         info.Parameters(7).Value = @TRUE
         info.Return = 1
       EndIf)",
                  steps),
-            "-111\nit 7 WindowSetHeight 1\n200 1\nit 8 beforenavigate2 7\nabout:blank\n1\n");
+            "-111\nit 7 OnStatusBar 1\n-1 1\nit 8 beforenavigate2 7\nabout:blank\n1\n");
   ASSERT_TRUE(browser);
   EXPECT_EQ(browser.Detach()->Release(), 0u);
 }
@@ -238,10 +244,13 @@ TEST_F(HostedControls, AWindowlessControlIsDrawnAndGetsItsInput) {
 }
 
 TEST_F(HostedControls, TheSitesAnswer) {
-  const auto steps = [](HWND) {
+  const auto steps = [](HWND window) {
     IDispatch& ambient = *Site<IDispatch>().Get();
     EXPECT_EQ(Call(ambient, DISPID_AMBIENT_BACKCOLOR), Format("3=%lu", RGB(1, 2, 3)));
-    EXPECT_EQ(Call(ambient, DISPID_AMBIENT_FONT), "9=Tahoma");
+    LOGFONTA font{};
+    GetObjectA(reinterpret_cast<HFONT>(SendDlgItemMessageW(GetParent(window), kLabelId, WM_GETFONT, 0, 0)), sizeof font,
+               &font);
+    EXPECT_EQ(Call(ambient, DISPID_AMBIENT_FONT), Format("9=%s", font.lfFaceName));
     EXPECT_EQ(Call(ambient, DISPID_AMBIENT_LOCALEID) + Call(ambient, -8001) + Call(ambient, 5), "19=102411=-111=0");
 
     ComPtr<IEnumUnknown> objects;
