@@ -10,7 +10,7 @@ bool ExportValue(const ValueCell& cell, ExtenderValue& record) {
 
   record.flags = (cell.flags & ~(ORN_COMOBJ | ORN_COMTEMP)) | ORN_VARIANT;
   record.variant.vt = VT_DISPATCH;
-  record.variant.pdispVal = DispatchOf(cell).Detach();
+  record.variant.pdispVal = ComPtr(ObjectOf(cell).holder->dispatch).Detach();
   return record.variant.pdispVal != nullptr;
 }
 

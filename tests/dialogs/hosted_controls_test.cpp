@@ -250,7 +250,12 @@ TEST_F(HostedControls, TheSitesAnswer) {
     LOGFONTA font{};
     GetObjectA(reinterpret_cast<HFONT>(SendDlgItemMessageW(GetParent(window), kLabelId, WM_GETFONT, 0, 0)), sizeof font,
                &font);
-    EXPECT_EQ(Call(ambient, DISPID_AMBIENT_FONT), Format("9=%s", font.lfFaceName));
+    DISPPARAMS none{};
+    Variant fontObject;
+    ambient.Invoke(DISPID_AMBIENT_FONT, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &fontObject, nullptr, nullptr);
+    ASSERT_EQ(fontObject.vt, VT_DISPATCH);
+    EXPECT_EQ(Call(*fontObject.pdispVal, DISPID_FONT_SIZE),
+              Format("6=%g", std::abs(font.lfHeight) * 72.0 / USER_DEFAULT_SCREEN_DPI));
     EXPECT_EQ(Call(ambient, DISPID_AMBIENT_LOCALEID) + Call(ambient, -8001) + Call(ambient, 5), "19=102411=-111=0");
 
     ComPtr<IEnumUnknown> objects;
