@@ -182,8 +182,10 @@ TEST_F(Services, MediaPlaysToItsEnd) {
                                Echo(PlayMedia('status tone position') : ' ' : PlayMedia('close tone'))
                                SoundVolume(40)
                                Echo(SoundVolume(-1))
-                               SoundVolume(101))"),
-            "1\n25 \n40\nerror 1736");
+                               ErrorMode(@OFF)
+                               SoundVolume(101)
+                               Echo(LastError()))"),
+            "1\n25 \n40\n1736\n");
 }
 
 DWORD WINAPI RefusePlay(const char* command, char*, UINT, HWND) {
