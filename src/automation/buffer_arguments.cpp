@@ -117,7 +117,7 @@ void BinaryAllocArray(Call& call) {
   call.Result().SetInt(*handle, ORN_BINBUF);
 }
 
-const BuiltinGroup kBufferBuiltins(Posts::Never, {{Keyword::BinaryAllocArray, BinaryAllocArray}});
+const BuiltinGroup kBufferBuiltins = {{Keyword::BinaryAllocArray, BinaryAllocArray}};
 
 }  // namespace
 

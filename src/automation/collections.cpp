@@ -103,11 +103,11 @@ void ObjectCollectionClose(Call& call) {
   if (HasEnumerator(collection) && MakeEmptyOfType(collection, VT_NULL)) StoreToSource(call.bds, collection);
 }
 
-const BuiltinGroup kCollectionBuiltins(Posts::Never, {
-                                                         {Keyword::ObjectCollectionClose, ObjectCollectionClose},
-                                                         {Keyword::ObjectCollectionNext, ObjectCollectionNext},
-                                                         {Keyword::ObjectCollectionOpen, ObjectCollectionOpen},
-                                                     });
+const BuiltinGroup kCollectionBuiltins = {
+    {Keyword::ObjectCollectionClose, ObjectCollectionClose},
+    {Keyword::ObjectCollectionNext, ObjectCollectionNext},
+    {Keyword::ObjectCollectionOpen, ObjectCollectionOpen},
+};
 
 }  // namespace
 

@@ -76,10 +76,10 @@ void ObjectConstToArray(Call& call) {
   }
 }
 
-const BuiltinGroup kConstantBuiltins(Posts::Never, {
-                                                       {Keyword::ObjectConstantsGet, ObjectConstantsGet},
-                                                       {Keyword::ObjectConstToArray, ObjectConstToArray},
-                                                   });
+const BuiltinGroup kConstantBuiltins = {
+    {Keyword::ObjectConstantsGet, ObjectConstantsGet},
+    {Keyword::ObjectConstToArray, ObjectConstToArray},
+};
 
 }  // namespace
 

@@ -157,14 +157,10 @@ void ObjectClose(Call& call) {
   call.Return(1);
 }
 
-const BuiltinGroup kCreationBuiltins(Posts::Maybe, {
-                                                       {Keyword::CreateObject, ObjectCreate},
-                                                       {Keyword::GetObject, ObjectGet},
-                                                       {Keyword::ObjectAccess, ObjectAccess},
-                                                       {Keyword::ObjectClose, ObjectClose},
-                                                       {Keyword::ObjectCreate, ObjectCreate},
-                                                       {Keyword::ObjectGet, ObjectGet},
-                                                       {Keyword::ObjectOpen, ObjectOpen},
-                                                   });
+const PostingBuiltinGroup kCreationBuiltins = {
+    {Keyword::CreateObject, ObjectCreate}, {Keyword::GetObject, ObjectGet},       {Keyword::ObjectAccess, ObjectAccess},
+    {Keyword::ObjectClose, ObjectClose},   {Keyword::ObjectCreate, ObjectCreate}, {Keyword::ObjectGet, ObjectGet},
+    {Keyword::ObjectOpen, ObjectOpen},
+};
 
 }  // namespace

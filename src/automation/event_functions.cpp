@@ -107,9 +107,9 @@ void ObjectEventRemove(Call& call) {
   if (const auto events = ObjectOf(object).events) call.Return(events->RemoveEvent(call.bds, Widen(call.bds, *name)));
 }
 
-const BuiltinGroup kEventBuiltins(Posts::Maybe, {
-                                                    {Keyword::ObjectEventAdd, ObjectEventAdd},
-                                                    {Keyword::ObjectEventRemove, ObjectEventRemove},
-                                                });
+const PostingBuiltinGroup kEventBuiltins = {
+    {Keyword::ObjectEventAdd, ObjectEventAdd},
+    {Keyword::ObjectEventRemove, ObjectEventRemove},
+};
 
 }  // namespace

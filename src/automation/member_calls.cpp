@@ -278,6 +278,6 @@ void InvokeObjectMember(Call& call) {
 }
 
 // A call asks for the pump itself, and only while an event could be waiting for it.
-const BuiltinGroup kMemberCallBuiltins(Posts::Never, {{Keyword::OleObject, InvokeObjectMember}});
+const BuiltinGroup kMemberCallBuiltins = {{Keyword::OleObject, InvokeObjectMember}};
 
 }  // namespace

@@ -157,7 +157,7 @@ void ObjectType(Call& call) {
   call.Return(std::move(value));
 }
 
-const BuiltinGroup kVariantBuiltins(Posts::Never, {{Keyword::ObjectType, ObjectType}});
+const BuiltinGroup kVariantBuiltins = {{Keyword::ObjectType, ObjectType}};
 
 }  // namespace
 

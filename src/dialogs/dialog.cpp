@@ -72,7 +72,7 @@ void LastDialogPosition(IntControlCall& request) {
   request.Answer(axis == 1 ? settings.dlgLastX : axis == 2 ? settings.dlgLastY : -1);
 }
 
-const BuiltinGroup kDialogBuiltins(Posts::Maybe, {{Keyword::Dialog, Dialog}});
+const PostingBuiltinGroup kDialogBuiltins = {{Keyword::Dialog, Dialog}};
 const IntControlGroup kDialogRequests({{49, SetDialogFrame}, {75, LastDialogPosition}});
 
 }  // namespace

@@ -144,8 +144,8 @@ void RemoveCallbacks(IntControlCall& request) {
   request.Answer(DllCallbackFreeAll(request.bds));
 }
 
-const BuiltinGroup kCallbackBuiltins(Posts::Maybe, {{Keyword::DllCallbackCreate, DllCallbackCreate},
-                                                    {Keyword::DllCallbackDestroy, DllCallbackDestroy}});
+const PostingBuiltinGroup kCallbackBuiltins = {{Keyword::DllCallbackCreate, DllCallbackCreate},
+                                               {Keyword::DllCallbackDestroy, DllCallbackDestroy}};
 const IntControlGroup kCallbackRequests = {{78, RemoveFunctions}, {96, RemoveCallbacks}};
 
 }  // namespace

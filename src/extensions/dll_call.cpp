@@ -218,14 +218,10 @@ void DataCast(Call& call) {
   }
 }
 
-const BuiltinGroup kDllBuiltins(Posts::Maybe, {
-                                                  {Keyword::DataCast, DataCast},
-                                                  {Keyword::DllCall, DllCall},
-                                                  {Keyword::DllCallCdecl, DllCall},
-                                                  {Keyword::DllFree, DllFree},
-                                                  {Keyword::DllLastError, DllLastError},
-                                                  {Keyword::DllLoad, DllLoad},
-                                              });
+const PostingBuiltinGroup kDllBuiltins = {
+    {Keyword::DataCast, DataCast}, {Keyword::DllCall, DllCall},           {Keyword::DllCallCdecl, DllCall},
+    {Keyword::DllFree, DllFree},   {Keyword::DllLastError, DllLastError}, {Keyword::DllLoad, DllLoad},
+};
 
 }  // namespace
 

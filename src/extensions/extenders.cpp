@@ -226,7 +226,7 @@ std::vector<std::string> ExtenderPaths(BDS& bds) {
 
 int CountExtenders(BDS& bds, int) { return static_cast<int>(bds.State<Extenders>().extenderCount); }
 
-const BuiltinGroup kExtenderBuiltins(Posts::Maybe, {{Keyword::AddExtender, AddExtender}});
+const PostingBuiltinGroup kExtenderBuiltins = {{Keyword::AddExtender, AddExtender}};
 const StatisticsGroup kExtenderStatistics = {{Statistic::Extenders, CountExtenders},
                                              {Statistic::ExtenderPaths, ExtenderPaths}};
 

@@ -131,10 +131,10 @@ void ObjectClrType(Call& call) {
   call.Return(std::move(value));
 }
 
-const BuiltinGroup kClrBuiltins(Posts::Maybe, {
-                                                  {Keyword::ObjectClrNew, ObjectClrNew},
-                                                  {Keyword::ObjectClrOption, ObjectClrOption},
-                                                  {Keyword::ObjectClrType, ObjectClrType},
-                                              });
+const PostingBuiltinGroup kClrBuiltins = {
+    {Keyword::ObjectClrNew, ObjectClrNew},
+    {Keyword::ObjectClrOption, ObjectClrOption},
+    {Keyword::ObjectClrType, ObjectClrType},
+};
 
 }  // namespace

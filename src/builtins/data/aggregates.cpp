@@ -28,10 +28,10 @@ void Aggregate(Call& call) {
   call.Return(function == Keyword::Average ? result / count : result);
 }
 
-const BuiltinGroup kAggregateBuiltins(Posts::Never, {
-                                                        {Keyword::Average, Aggregate},
-                                                        {Keyword::Max, Aggregate},
-                                                        {Keyword::Min, Aggregate},
-                                                    });
+const BuiltinGroup kAggregateBuiltins = {
+    {Keyword::Average, Aggregate},
+    {Keyword::Max, Aggregate},
+    {Keyword::Min, Aggregate},
+};
 
 }  // namespace

@@ -146,13 +146,11 @@ void ArraySwapElements(Call& call) {
   call.Return(1);
 }
 
-const BuiltinGroup kArrayEditingBuiltins(Posts::Never, {
-                                                           {Keyword::ArrayInsert, ArrayInsert},
-                                                           {Keyword::ArrayRedim, ArrayRedim},
-                                                           {Keyword::ArrayRemove, ArrayRemove},
-                                                           {Keyword::ArraySwapElements, ArraySwapElements},
-                                                           {Keyword::ArrInitialize, Initialize},
-                                                       });
+const BuiltinGroup kArrayEditingBuiltins = {
+    {Keyword::ArrayInsert, ArrayInsert},  {Keyword::ArrayRedim, ArrayRedim},
+    {Keyword::ArrayRemove, ArrayRemove},  {Keyword::ArraySwapElements, ArraySwapElements},
+    {Keyword::ArrInitialize, Initialize},
+};
 
 }  // namespace
 

@@ -143,12 +143,12 @@ void ArrayFilePutCsv(Call& call) {
   });
 }
 
-const BuiltinGroup kArrayFileBuiltins(Posts::Never, {
-                                                        {Keyword::ArrayFileGet, ArrayFileGet},
-                                                        {Keyword::ArrayFileGetCsv, GetCsv},
-                                                        {Keyword::ArrayFilePut, ArrayFilePut},
-                                                        {Keyword::ArrayFilePutCsv, ArrayFilePutCsv},
-                                                    });
+const BuiltinGroup kArrayFileBuiltins = {
+    {Keyword::ArrayFileGet, ArrayFileGet},
+    {Keyword::ArrayFileGetCsv, GetCsv},
+    {Keyword::ArrayFilePut, ArrayFilePut},
+    {Keyword::ArrayFilePutCsv, ArrayFilePutCsv},
+};
 
 }  // namespace
 

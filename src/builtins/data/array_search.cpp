@@ -159,10 +159,10 @@ void ArraySort(Call& call) {
   call.Return(1);
 }
 
-const BuiltinGroup kArraySearchBuiltins(Posts::Never, {
-                                                          {Keyword::ArrayLocate, ArrayLocate},
-                                                          {Keyword::ArraySearch, ArraySearch},
-                                                          {Keyword::ArraySort, ArraySort},
-                                                      });
+const BuiltinGroup kArraySearchBuiltins = {
+    {Keyword::ArrayLocate, ArrayLocate},
+    {Keyword::ArraySearch, ArraySearch},
+    {Keyword::ArraySort, ArraySort},
+};
 
 }  // namespace

@@ -69,13 +69,12 @@ void ArrayToStr(Call& call) {
   Is(array.cells[0], ORN_STRING) ? JoinCells<char>(call) : JoinCells<wchar_t>(call);
 }
 
-const BuiltinGroup kArrayBuiltins(Posts::Never,
-                                  {
-                                      {Keyword::ArrayFromStr, ByCallWidth<ArrayFromStr<char>, ArrayFromStr<wchar_t>>},
-                                      {Keyword::Arrayize, ByCallWidth<Arrayize<char>, Arrayize<wchar_t>>},
-                                      {Keyword::ArrayToStr, ArrayToStr},
-                                      {Keyword::ArrDimension, ArrDimension},
-                                      {Keyword::ArrInfo, ArrInfo},
-                                  });
+const BuiltinGroup kArrayBuiltins = {
+    {Keyword::ArrayFromStr, ByCallWidth<ArrayFromStr<char>, ArrayFromStr<wchar_t>>},
+    {Keyword::Arrayize, ByCallWidth<Arrayize<char>, Arrayize<wchar_t>>},
+    {Keyword::ArrayToStr, ArrayToStr},
+    {Keyword::ArrDimension, ArrDimension},
+    {Keyword::ArrInfo, ArrInfo},
+};
 
 }  // namespace

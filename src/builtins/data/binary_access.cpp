@@ -198,31 +198,31 @@ void Combine(Call& call) {
   call.Return(1);
 }
 
-const BuiltinGroup kAccessBuiltins(Posts::Never, {
-                                                     {Keyword::BinaryAnd, Combine<std::bit_and<char>>},
-                                                     {Keyword::BinaryCompare, BinaryCompare},
-                                                     {Keyword::BinaryCopy, BinaryCopy},
-                                                     {Keyword::BinaryIncr, Increment<uint8_t>},
-                                                     {Keyword::BinaryIncr2, Increment<uint16_t>},
-                                                     {Keyword::BinaryIncr4, Increment<uint32_t>},
-                                                     {Keyword::BinaryIncrFlt, Increment<double>},
-                                                     {Keyword::BinaryOr, Combine<std::bit_or<char>>},
-                                                     {Keyword::BinaryPeek, Peek<uint8_t>},
-                                                     {Keyword::BinaryPeek2, Peek<uint16_t>},
-                                                     {Keyword::BinaryPeek4, Peek<uint32_t>},
-                                                     {Keyword::BinaryPeekFlt, Peek<double>},
-                                                     {Keyword::BinaryPeekHex, BinaryPeekHex},
-                                                     {Keyword::BinaryPeekStr, BinaryPeekStr},
-                                                     {Keyword::BinaryPeekStrW, BinaryPeekStrW},
-                                                     {Keyword::BinaryPoke, Poke<uint8_t>},
-                                                     {Keyword::BinaryPoke2, Poke<uint16_t>},
-                                                     {Keyword::BinaryPoke4, Poke<uint32_t>},
-                                                     {Keyword::BinaryPokeFlt, Poke<double>},
-                                                     {Keyword::BinaryPokeHex, BinaryPokeHex},
-                                                     {Keyword::BinaryPokeStr, BinaryPokeStr},
-                                                     {Keyword::BinaryPokeStrW, BinaryPokeStrW},
-                                                     {Keyword::BinaryXor, Combine<std::bit_xor<char>>},
-                                                 });
+const BuiltinGroup kAccessBuiltins = {
+    {Keyword::BinaryAnd, Combine<std::bit_and<char>>},
+    {Keyword::BinaryCompare, BinaryCompare},
+    {Keyword::BinaryCopy, BinaryCopy},
+    {Keyword::BinaryIncr, Increment<uint8_t>},
+    {Keyword::BinaryIncr2, Increment<uint16_t>},
+    {Keyword::BinaryIncr4, Increment<uint32_t>},
+    {Keyword::BinaryIncrFlt, Increment<double>},
+    {Keyword::BinaryOr, Combine<std::bit_or<char>>},
+    {Keyword::BinaryPeek, Peek<uint8_t>},
+    {Keyword::BinaryPeek2, Peek<uint16_t>},
+    {Keyword::BinaryPeek4, Peek<uint32_t>},
+    {Keyword::BinaryPeekFlt, Peek<double>},
+    {Keyword::BinaryPeekHex, BinaryPeekHex},
+    {Keyword::BinaryPeekStr, BinaryPeekStr},
+    {Keyword::BinaryPeekStrW, BinaryPeekStrW},
+    {Keyword::BinaryPoke, Poke<uint8_t>},
+    {Keyword::BinaryPoke2, Poke<uint16_t>},
+    {Keyword::BinaryPoke4, Poke<uint32_t>},
+    {Keyword::BinaryPokeFlt, Poke<double>},
+    {Keyword::BinaryPokeHex, BinaryPokeHex},
+    {Keyword::BinaryPokeStr, BinaryPokeStr},
+    {Keyword::BinaryPokeStrW, BinaryPokeStrW},
+    {Keyword::BinaryXor, Combine<std::bit_xor<char>>},
+};
 
 }  // namespace
 

@@ -78,14 +78,11 @@ void BinaryOleType(Call& call) {
   call.Return(1);
 }
 
-const BuiltinGroup kBufferBuiltins(Posts::Never, {
-                                                     {Keyword::BinaryAlloc, Alloc},
-                                                     {Keyword::BinaryBufInfo, BinaryBufInfo},
-                                                     {Keyword::BinaryEodGet, BinaryEodGet},
-                                                     {Keyword::BinaryEodSet, BinaryEodSet},
-                                                     {Keyword::BinaryFree, Free},
-                                                     {Keyword::BinaryOleType, BinaryOleType},
-                                                 });
+const BuiltinGroup kBufferBuiltins = {
+    {Keyword::BinaryAlloc, Alloc},         {Keyword::BinaryBufInfo, BinaryBufInfo},
+    {Keyword::BinaryEodGet, BinaryEodGet}, {Keyword::BinaryEodSet, BinaryEodSet},
+    {Keyword::BinaryFree, Free},           {Keyword::BinaryOleType, BinaryOleType},
+};
 
 const StatisticsGroup kBufferStatistics = {
     {Statistic::BinaryBuffers, [](BDS& bds, int) { return CountBinBufsInUse(bds); }}};

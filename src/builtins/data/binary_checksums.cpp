@@ -52,6 +52,6 @@ void BinaryChecksum(Call& call) {
   text ? call.Return(*text) : call.Fail(Message::FunctionFailed);
 }
 
-const BuiltinGroup kChecksumBuiltins(Posts::Never, {{Keyword::BinaryChecksum, BinaryChecksum}});
+const BuiltinGroup kChecksumBuiltins = {{Keyword::BinaryChecksum, BinaryChecksum}};
 
 }  // namespace

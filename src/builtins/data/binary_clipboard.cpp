@@ -71,9 +71,9 @@ void BinaryClipPut(Call& call) {
   call.Return(1);
 }
 
-const BuiltinGroup kClipboardBuiltins(Posts::Maybe, {
-                                                        {Keyword::BinaryClipGet, BinaryClipGet},
-                                                        {Keyword::BinaryClipPut, BinaryClipPut},
-                                                    });
+const PostingBuiltinGroup kClipboardBuiltins = {
+    {Keyword::BinaryClipGet, BinaryClipGet},
+    {Keyword::BinaryClipPut, BinaryClipPut},
+};
 
 }  // namespace

@@ -117,12 +117,12 @@ void BinaryComp(Call& call) {
 
 void BinaryUncomp(Call& call) { Recode(call, Message::BinaryUncompFailed, uncompress); }
 
-const BuiltinGroup kConversionBuiltins(Posts::Never, {
-                                                         {Keyword::BinaryComp, BinaryComp},
-                                                         {Keyword::BinaryConvert, BinaryConvert},
-                                                         {Keyword::BinaryUncomp, BinaryUncomp},
-                                                         {Keyword::BinaryXlate, BinaryXlate},
-                                                     });
+const BuiltinGroup kConversionBuiltins = {
+    {Keyword::BinaryComp, BinaryComp},
+    {Keyword::BinaryConvert, BinaryConvert},
+    {Keyword::BinaryUncomp, BinaryUncomp},
+    {Keyword::BinaryXlate, BinaryXlate},
+};
 
 }  // namespace
 

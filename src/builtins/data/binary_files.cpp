@@ -132,11 +132,11 @@ void BinaryWriteEx(Call& call) {
   WriteAll(file->handle.Get(), *bytes) ? call.Return(bytes->size()) : call.Fail(Message::BinaryWriteFailed);
 }
 
-const BuiltinGroup kBufferFileBuiltins(Posts::Never, {
-                                                         {Keyword::BinaryRead, BinaryRead},
-                                                         {Keyword::BinaryReadEx, BinaryReadEx},
-                                                         {Keyword::BinaryWrite, BinaryWrite},
-                                                         {Keyword::BinaryWriteEx, BinaryWriteEx},
-                                                     });
+const BuiltinGroup kBufferFileBuiltins = {
+    {Keyword::BinaryRead, BinaryRead},
+    {Keyword::BinaryReadEx, BinaryReadEx},
+    {Keyword::BinaryWrite, BinaryWrite},
+    {Keyword::BinaryWriteEx, BinaryWriteEx},
+};
 
 }  // namespace

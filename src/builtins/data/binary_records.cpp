@@ -154,9 +154,9 @@ void BinarySort(Call& call) {
   call.Return(1);
 }
 
-const BuiltinGroup kRecordBuiltins(Posts::Never, {
-                                                     {Keyword::BinaryHashRec, BinaryHashRec},
-                                                     {Keyword::BinarySort, BinarySort},
-                                                 });
+const BuiltinGroup kRecordBuiltins = {
+    {Keyword::BinaryHashRec, BinaryHashRec},
+    {Keyword::BinarySort, BinarySort},
+};
 
 }  // namespace

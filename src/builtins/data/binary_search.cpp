@@ -114,14 +114,11 @@ void BinaryReplace(Call& call) {
   call.Return(count);
 }
 
-const BuiltinGroup kSearchBuiltins(Posts::Never, {
-                                                     {Keyword::BinaryIndex, BinaryIndex<Case::Exact>},
-                                                     {Keyword::BinaryIndexBin, BinaryIndexBin},
-                                                     {Keyword::BinaryIndexEx, BinaryIndexEx},
-                                                     {Keyword::BinaryIndexNc, BinaryIndex<Case::Ignore>},
-                                                     {Keyword::BinaryReplace, BinaryReplace},
-                                                     {Keyword::BinaryStrCnt, BinaryStrCnt},
-                                                 });
+const BuiltinGroup kSearchBuiltins = {
+    {Keyword::BinaryIndex, BinaryIndex<Case::Exact>}, {Keyword::BinaryIndexBin, BinaryIndexBin},
+    {Keyword::BinaryIndexEx, BinaryIndexEx},          {Keyword::BinaryIndexNc, BinaryIndex<Case::Ignore>},
+    {Keyword::BinaryReplace, BinaryReplace},          {Keyword::BinaryStrCnt, BinaryStrCnt},
+};
 
 }  // namespace
 

@@ -154,13 +154,10 @@ void BinaryTagLen(Call& call) {
   if (const auto state = ReadState(call)) ReturnByMode(call, state->between, state->SectionLength());
 }
 
-const BuiltinGroup kTagBuiltins(Posts::Never, {
-                                                  {Keyword::BinaryTagExtr, BinaryTagExtr},
-                                                  {Keyword::BinaryTagFind, BinaryTagFind},
-                                                  {Keyword::BinaryTagIndex, BinaryTagIndex},
-                                                  {Keyword::BinaryTagInit, BinaryTagInit},
-                                                  {Keyword::BinaryTagLen, BinaryTagLen},
-                                                  {Keyword::BinaryTagRepl, BinaryTagRepl},
-                                              });
+const BuiltinGroup kTagBuiltins = {
+    {Keyword::BinaryTagExtr, BinaryTagExtr},   {Keyword::BinaryTagFind, BinaryTagFind},
+    {Keyword::BinaryTagIndex, BinaryTagIndex}, {Keyword::BinaryTagInit, BinaryTagInit},
+    {Keyword::BinaryTagLen, BinaryTagLen},     {Keyword::BinaryTagRepl, BinaryTagRepl},
+};
 
 }  // namespace

@@ -74,16 +74,12 @@ void StrTypeInfo(Call& call) {
   call.Return(Widen(IntToText(bits)));
 }
 
-const BuiltinGroup kCharacterBuiltins(Posts::Never, {
-                                                        {Keyword::ChrGetCodePage, ChrGetCodePage},
-                                                        {Keyword::ChrHexToString, ChrHexToString},
-                                                        {Keyword::ChrHexToUnicode, ChrHexToUnicode},
-                                                        {Keyword::ChrSetCodePage, ChrSetCodePage},
-                                                        {Keyword::ChrStringToHex, ChrStringToHex},
-                                                        {Keyword::ChrStringToUnicode, ChrStringToUnicode},
-                                                        {Keyword::ChrUnicodeToHex, ChrUnicodeToHex},
-                                                        {Keyword::ChrUnicodeToString, ChrUnicodeToString},
-                                                        {Keyword::StrTypeInfo, StrTypeInfo},
-                                                    });
+const BuiltinGroup kCharacterBuiltins = {
+    {Keyword::ChrGetCodePage, ChrGetCodePage},   {Keyword::ChrHexToString, ChrHexToString},
+    {Keyword::ChrHexToUnicode, ChrHexToUnicode}, {Keyword::ChrSetCodePage, ChrSetCodePage},
+    {Keyword::ChrStringToHex, ChrStringToHex},   {Keyword::ChrStringToUnicode, ChrStringToUnicode},
+    {Keyword::ChrUnicodeToHex, ChrUnicodeToHex}, {Keyword::ChrUnicodeToString, ChrUnicodeToString},
+    {Keyword::StrTypeInfo, StrTypeInfo},
+};
 
 }  // namespace

@@ -169,19 +169,18 @@ void ItemExtractCsv(Call& call) {
   scanner.Invalid() ? call.Fail(Message::ItemExtractCsvInvalidLine) : call.Return(TextView<Char>());
 }
 
-const BuiltinGroup kItemListBuiltins(
-    Posts::Never, {
-                      {Keyword::ItemCount, ByCallWidth<ItemCount<char>, ItemCount<wchar_t>>},
-                      {Keyword::ItemCountCsv, ByCallWidth<ItemCountCsv<char>, ItemCountCsv<wchar_t>>},
-                      {Keyword::ItemExtract, ByCallWidth<ItemExtract<char>, ItemExtract<wchar_t>>},
-                      {Keyword::ItemExtractCsv, ByCallWidth<ItemExtractCsv<char>, ItemExtractCsv<wchar_t>>},
-                      {Keyword::ItemInsert, ByCallWidth<ItemInsert<char>, ItemInsert<wchar_t>>},
-                      {Keyword::ItemLocate, ByCallWidth<ItemLocate<char>, ItemLocate<wchar_t>>},
-                      {Keyword::ItemLocateWild, ByCallWidth<ItemLocateWild<char>, ItemLocateWild<wchar_t>>},
-                      {Keyword::ItemRemove, ByCallWidth<ItemRemove<char>, ItemRemove<wchar_t>>},
-                      {Keyword::ItemReplace, ByCallWidth<ItemReplace<char>, ItemReplace<wchar_t>>},
-                      {Keyword::ItemSort, ByCallWidth<ItemSort<char, Case::Exact>, ItemSort<wchar_t, Case::Exact>>},
-                      {Keyword::ItemSortNc, ItemSort<char, Case::Ignore>},
-                  });
+const BuiltinGroup kItemListBuiltins = {
+    {Keyword::ItemCount, ByCallWidth<ItemCount<char>, ItemCount<wchar_t>>},
+    {Keyword::ItemCountCsv, ByCallWidth<ItemCountCsv<char>, ItemCountCsv<wchar_t>>},
+    {Keyword::ItemExtract, ByCallWidth<ItemExtract<char>, ItemExtract<wchar_t>>},
+    {Keyword::ItemExtractCsv, ByCallWidth<ItemExtractCsv<char>, ItemExtractCsv<wchar_t>>},
+    {Keyword::ItemInsert, ByCallWidth<ItemInsert<char>, ItemInsert<wchar_t>>},
+    {Keyword::ItemLocate, ByCallWidth<ItemLocate<char>, ItemLocate<wchar_t>>},
+    {Keyword::ItemLocateWild, ByCallWidth<ItemLocateWild<char>, ItemLocateWild<wchar_t>>},
+    {Keyword::ItemRemove, ByCallWidth<ItemRemove<char>, ItemRemove<wchar_t>>},
+    {Keyword::ItemReplace, ByCallWidth<ItemReplace<char>, ItemReplace<wchar_t>>},
+    {Keyword::ItemSort, ByCallWidth<ItemSort<char, Case::Exact>, ItemSort<wchar_t, Case::Exact>>},
+    {Keyword::ItemSortNc, ItemSort<char, Case::Ignore>},
+};
 
 }  // namespace

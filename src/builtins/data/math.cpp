@@ -27,24 +27,16 @@ void Random(Call& call) {
   call.Return((static_cast<int32_t>(bits) & INT64_MAX) % (highest + 1));
 }
 
-const BuiltinGroup kMathBuiltins(Posts::Never, {
-                                                   {Keyword::Acos, FpMathFunction<acos>},
-                                                   {Keyword::Asin, FpMathFunction<asin>},
-                                                   {Keyword::Atan, FpMathFunction<atan>},
-                                                   {Keyword::Ceiling, FpMathFunction<ceil>},
-                                                   {Keyword::Cos, FpMathFunction<cos>},
-                                                   {Keyword::Cosh, FpMathFunction<cosh>},
-                                                   {Keyword::Exp, FpMathFunction<exp>},
-                                                   {Keyword::Fabs, FpMathFunction<fabs>},
-                                                   {Keyword::Floor, FpMathFunction<floor>},
-                                                   {Keyword::Log10, FpMathFunction<log10>},
-                                                   {Keyword::Loge, FpMathFunction<log>},
-                                                   {Keyword::Random, Random},
-                                                   {Keyword::Sin, FpMathFunction<sin>},
-                                                   {Keyword::Sinh, FpMathFunction<sinh>},
-                                                   {Keyword::Sqrt, FpMathFunction<sqrt>},
-                                                   {Keyword::Tan, FpMathFunction<tan>},
-                                                   {Keyword::Tanh, FpMathFunction<tanh>},
-                                               });
+const BuiltinGroup kMathBuiltins = {
+    {Keyword::Acos, FpMathFunction<acos>},   {Keyword::Asin, FpMathFunction<asin>},
+    {Keyword::Atan, FpMathFunction<atan>},   {Keyword::Ceiling, FpMathFunction<ceil>},
+    {Keyword::Cos, FpMathFunction<cos>},     {Keyword::Cosh, FpMathFunction<cosh>},
+    {Keyword::Exp, FpMathFunction<exp>},     {Keyword::Fabs, FpMathFunction<fabs>},
+    {Keyword::Floor, FpMathFunction<floor>}, {Keyword::Log10, FpMathFunction<log10>},
+    {Keyword::Loge, FpMathFunction<log>},    {Keyword::Random, Random},
+    {Keyword::Sin, FpMathFunction<sin>},     {Keyword::Sinh, FpMathFunction<sinh>},
+    {Keyword::Sqrt, FpMathFunction<sqrt>},   {Keyword::Tan, FpMathFunction<tan>},
+    {Keyword::Tanh, FpMathFunction<tanh>},
+};
 
 }  // namespace

@@ -204,19 +204,18 @@ constexpr BuiltinHandler kStrFix = ByCallWidth<StrFix<char, Where>, StrFix<wchar
 template <Side Where>
 constexpr BuiltinHandler kStrFixBytes = ByCallWidth<StrFixBytes<char, Where>, StrFixBytes<wchar_t, Where>>;
 
-const BuiltinGroup kStringEditingBuiltins(Posts::Never,
-                                          {
-                                              {Keyword::StrClean, ByCallWidth<StrClean<char>, StrClean<wchar_t>>},
-                                              {Keyword::StrFill, ByCallWidth<StrFill<char>, StrFill<wchar_t>>},
-                                              {Keyword::StrFix, kStrFix<Side::Right>},
-                                              {Keyword::StrFixBytes, kStrFixBytes<Side::Right>},
-                                              {Keyword::StrFixBytesL, kStrFixBytes<Side::Left>},
-                                              {Keyword::StrFixChars, kStrFix<Side::Right>},
-                                              {Keyword::StrFixCharsL, kStrFix<Side::Left>},
-                                              {Keyword::StrFixLeft, kStrFix<Side::Left>},
-                                              {Keyword::StrInsert, StrInsert<Placing::Insert>},
-                                              {Keyword::StrOverlay, StrInsert<Placing::Overlay>},
-                                              {Keyword::StrReplace, ByCallWidth<StrReplace<char>, StrReplace<wchar_t>>},
-                                          });
+const BuiltinGroup kStringEditingBuiltins = {
+    {Keyword::StrClean, ByCallWidth<StrClean<char>, StrClean<wchar_t>>},
+    {Keyword::StrFill, ByCallWidth<StrFill<char>, StrFill<wchar_t>>},
+    {Keyword::StrFix, kStrFix<Side::Right>},
+    {Keyword::StrFixBytes, kStrFixBytes<Side::Right>},
+    {Keyword::StrFixBytesL, kStrFixBytes<Side::Left>},
+    {Keyword::StrFixChars, kStrFix<Side::Right>},
+    {Keyword::StrFixCharsL, kStrFix<Side::Left>},
+    {Keyword::StrFixLeft, kStrFix<Side::Left>},
+    {Keyword::StrInsert, StrInsert<Placing::Insert>},
+    {Keyword::StrOverlay, StrInsert<Placing::Overlay>},
+    {Keyword::StrReplace, ByCallWidth<StrReplace<char>, StrReplace<wchar_t>>},
+};
 
 }  // namespace

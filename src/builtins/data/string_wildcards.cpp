@@ -34,12 +34,10 @@ void StrSubWild(Call& call) {
   call.Return(rest.substr(0, WildMatchLen(rest, call.Text<Char>(2))));
 }
 
-const BuiltinGroup kWildcardBuiltins(Posts::Never,
-                                     {
-                                         {Keyword::StrIndexWild,
-                                          ByCallWidth<StrIndexWild<char>, StrIndexWild<wchar_t>>},
-                                         {Keyword::StrLenWild, ByCallWidth<StrLenWild<char>, StrLenWild<wchar_t>>},
-                                         {Keyword::StrSubWild, ByCallWidth<StrSubWild<char>, StrSubWild<wchar_t>>},
-                                     });
+const BuiltinGroup kWildcardBuiltins = {
+    {Keyword::StrIndexWild, ByCallWidth<StrIndexWild<char>, StrIndexWild<wchar_t>>},
+    {Keyword::StrLenWild, ByCallWidth<StrLenWild<char>, StrLenWild<wchar_t>>},
+    {Keyword::StrSubWild, ByCallWidth<StrSubWild<char>, StrSubWild<wchar_t>>},
+};
 
 }  // namespace

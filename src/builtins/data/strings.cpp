@@ -158,22 +158,21 @@ void StrCat(Call& call) {
   if (read) wide ? Join<wchar_t>(call, pieces) : Join<char>(call, pieces);
 }
 
-const BuiltinGroup kStringBuiltins(
-    Posts::Never, {
-                      {Keyword::StrByteCount, StrByteCount},
-                      {Keyword::StrCat, StrCat},
-                      {Keyword::StrCharCount, ByCallWidth<StrLen<char>, StrLen<wchar_t>>},
-                      {Keyword::StrCmp, ByCallWidth<StrCmp<char, Case::Exact>, StrCmp<wchar_t, Case::Exact>>},
-                      {Keyword::StrCnt, ByCallWidth<StrCnt<char>, StrCnt<wchar_t>>},
-                      {Keyword::StrICmp, ByCallWidth<StrCmp<char, Case::Ignore>, StrCmp<wchar_t, Case::Ignore>>},
-                      {Keyword::StrIndex, ByCallWidth<StrIndex<char, Case::Exact>, StrIndex<wchar_t, Case::Exact>>},
-                      {Keyword::StrIndexNc, ByCallWidth<StrIndex<char, Case::Ignore>, StrIndex<wchar_t, Case::Ignore>>},
-                      {Keyword::StrLen, ByCallWidth<StrLen<char>, StrLen<wchar_t>>},
-                      {Keyword::StrLower, ByCallWidth<StrLower<char>, StrLower<wchar_t>>},
-                      {Keyword::StrScan, ByCallWidth<StrScan<char>, StrScan<wchar_t>>},
-                      {Keyword::StrSub, ByCallWidth<StrSub<char>, StrSub<wchar_t>>},
-                      {Keyword::StrTrim, ByCallWidth<StrTrim<char>, StrTrim<wchar_t>>},
-                      {Keyword::StrUpper, ByCallWidth<StrUpper<char>, StrUpper<wchar_t>>},
-                  });
+const BuiltinGroup kStringBuiltins = {
+    {Keyword::StrByteCount, StrByteCount},
+    {Keyword::StrCat, StrCat},
+    {Keyword::StrCharCount, ByCallWidth<StrLen<char>, StrLen<wchar_t>>},
+    {Keyword::StrCmp, ByCallWidth<StrCmp<char, Case::Exact>, StrCmp<wchar_t, Case::Exact>>},
+    {Keyword::StrCnt, ByCallWidth<StrCnt<char>, StrCnt<wchar_t>>},
+    {Keyword::StrICmp, ByCallWidth<StrCmp<char, Case::Ignore>, StrCmp<wchar_t, Case::Ignore>>},
+    {Keyword::StrIndex, ByCallWidth<StrIndex<char, Case::Exact>, StrIndex<wchar_t, Case::Exact>>},
+    {Keyword::StrIndexNc, ByCallWidth<StrIndex<char, Case::Ignore>, StrIndex<wchar_t, Case::Ignore>>},
+    {Keyword::StrLen, ByCallWidth<StrLen<char>, StrLen<wchar_t>>},
+    {Keyword::StrLower, ByCallWidth<StrLower<char>, StrLower<wchar_t>>},
+    {Keyword::StrScan, ByCallWidth<StrScan<char>, StrScan<wchar_t>>},
+    {Keyword::StrSub, ByCallWidth<StrSub<char>, StrSub<wchar_t>>},
+    {Keyword::StrTrim, ByCallWidth<StrTrim<char>, StrTrim<wchar_t>>},
+    {Keyword::StrUpper, ByCallWidth<StrUpper<char>, StrUpper<wchar_t>>},
+};
 
 }  // namespace

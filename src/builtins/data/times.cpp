@@ -52,21 +52,19 @@ void TimeDiffDaysOrSecs(Call& call) {
   call.Return(days * 24 * 60 * 60 + SecondOfDay(*first) - SecondOfDay(*second));
 }
 
-const BuiltinGroup kTimeBuiltins(
-    Posts::Never,
-    {
-        {Keyword::DateTime, TimeDate},
-        {Keyword::GetExactTime, GetExactTime},
-        {Keyword::TimeAdd, TimeArithmetic<AddInterval, DateCheck::SyntaxOnly, Message::TimeAddFailed>},
-        {Keyword::TimeDate, TimeDate},
-        {Keyword::TimeDiff, TimeArithmetic<IntervalBetween, DateCheck::DateAndTime, Message::TimeSubtractFailed>},
-        {Keyword::TimeDiffDays, TimeDiffDaysOrSecs},
-        {Keyword::TimeDiffSecs, TimeDiffDaysOrSecs},
-        {Keyword::TimeJulianDay, TimeJulianDay},
-        {Keyword::TimeJulToYmd, TimeJulToYmd},
-        {Keyword::TimeSubtract, TimeArithmetic<SubtractInterval, DateCheck::SyntaxOnly, Message::TimeSubtractFailed>},
-        {Keyword::TimeYmdHms, TimeYmdHms},
-    });
+const BuiltinGroup kTimeBuiltins = {
+    {Keyword::DateTime, TimeDate},
+    {Keyword::GetExactTime, GetExactTime},
+    {Keyword::TimeAdd, TimeArithmetic<AddInterval, DateCheck::SyntaxOnly, Message::TimeAddFailed>},
+    {Keyword::TimeDate, TimeDate},
+    {Keyword::TimeDiff, TimeArithmetic<IntervalBetween, DateCheck::DateAndTime, Message::TimeSubtractFailed>},
+    {Keyword::TimeDiffDays, TimeDiffDaysOrSecs},
+    {Keyword::TimeDiffSecs, TimeDiffDaysOrSecs},
+    {Keyword::TimeJulianDay, TimeJulianDay},
+    {Keyword::TimeJulToYmd, TimeJulToYmd},
+    {Keyword::TimeSubtract, TimeArithmetic<SubtractInterval, DateCheck::SyntaxOnly, Message::TimeSubtractFailed>},
+    {Keyword::TimeYmdHms, TimeYmdHms},
+};
 
 }  // namespace
 

@@ -56,10 +56,10 @@ void TimeWait(Call& call) {
   call.Return(1);
 }
 
-const BuiltinGroup kWaitBuiltins(Posts::Maybe, {
-                                                   {Keyword::Delay, TimeDelayWait},
-                                                   {Keyword::TimeDelay, TimeDelayWait},
-                                                   {Keyword::TimeWait, TimeWait},
-                                               });
+const PostingBuiltinGroup kWaitBuiltins = {
+    {Keyword::Delay, TimeDelayWait},
+    {Keyword::TimeDelay, TimeDelayWait},
+    {Keyword::TimeWait, TimeWait},
+};
 
 }  // namespace

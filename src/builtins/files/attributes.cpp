@@ -70,16 +70,12 @@ void AttrSetEx(Call& call) {
   });
 }
 
-const BuiltinGroup kAttributeBuiltins(Posts::Never, {
-                                                        {Keyword::DirAttrGet, AttrGet<kDirectory>},
-                                                        {Keyword::DirAttrGetEx, AttrGetEx<kDirectory>},
-                                                        {Keyword::DirAttrSet, AttrSet<kDirectory>},
-                                                        {Keyword::DirAttrSetEx, AttrSetEx<kDirectory>},
-                                                        {Keyword::FileAttrGet, AttrGet<kFile>},
-                                                        {Keyword::FileAttrGetEx, AttrGetEx<kFile>},
-                                                        {Keyword::FileAttrSet, AttrSet<kFile>},
-                                                        {Keyword::FileAttrSetEx, AttrSetEx<kFile>},
-                                                    });
+const BuiltinGroup kAttributeBuiltins = {
+    {Keyword::DirAttrGet, AttrGet<kDirectory>}, {Keyword::DirAttrGetEx, AttrGetEx<kDirectory>},
+    {Keyword::DirAttrSet, AttrSet<kDirectory>}, {Keyword::DirAttrSetEx, AttrSetEx<kDirectory>},
+    {Keyword::FileAttrGet, AttrGet<kFile>},     {Keyword::FileAttrGetEx, AttrGetEx<kFile>},
+    {Keyword::FileAttrSet, AttrSet<kFile>},     {Keyword::FileAttrSetEx, AttrSetEx<kFile>},
+};
 
 }  // namespace
 

@@ -44,6 +44,6 @@ void FileCompare(Call& call) {
   call.Return(IsOlderFile(*firstName, *secondName) ? -*verdict : +*verdict);
 }
 
-const BuiltinGroup kComparingBuiltins(Posts::Never, {{Keyword::FileCompare, FileCompare}});
+const BuiltinGroup kComparingBuiltins = {{Keyword::FileCompare, FileCompare}};
 
 }  // namespace

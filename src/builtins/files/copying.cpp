@@ -174,16 +174,16 @@ void FileDelete(Call& call) {
   }));
 }
 
-const BuiltinGroup kCopyingBuiltins(Posts::Never, {
-                                                      {Keyword::FileAppend, FileAppend},
-                                                      {Keyword::FileCopy, FileCopyMove<kCopy>},
-                                                      {Keyword::FileCopyAttr, FileCopyMove<kCopy>},
-                                                      {Keyword::FileDelete, FileDelete},
-                                                      {Keyword::FileMove, FileCopyMove<kMove>},
-                                                      {Keyword::FileMoveAttr, FileCopyMove<kMove>},
-                                                      {Keyword::FileNameEval2, FileNameEval2},
-                                                      {Keyword::FileRename, FileRename},
-                                                  });
+const BuiltinGroup kCopyingBuiltins = {
+    {Keyword::FileAppend, FileAppend},
+    {Keyword::FileCopy, FileCopyMove<kCopy>},
+    {Keyword::FileCopyAttr, FileCopyMove<kCopy>},
+    {Keyword::FileDelete, FileDelete},
+    {Keyword::FileMove, FileCopyMove<kMove>},
+    {Keyword::FileMoveAttr, FileCopyMove<kMove>},
+    {Keyword::FileNameEval2, FileNameEval2},
+    {Keyword::FileRename, FileRename},
+};
 
 }  // namespace
 

@@ -182,9 +182,9 @@ void FileDigestGetKey(Call& call) {
   if (const auto blob = hasher.DeriveKeyBlob(*cipher, call.Int(6))) call.Return(*blob);
 }
 
-const BuiltinGroup kDigestBuiltins(Posts::Never, {
-                                                     {Keyword::FileDigest, FileDigest},
-                                                     {Keyword::FileDigestGetKey, FileDigestGetKey},
-                                                 });
+const BuiltinGroup kDigestBuiltins = {
+    {Keyword::FileDigest, FileDigest},
+    {Keyword::FileDigestGetKey, FileDigestGetKey},
+};
 
 }  // namespace

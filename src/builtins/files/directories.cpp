@@ -74,16 +74,11 @@ void DirRename(Call& call) {
   MoveFileW(from.c_str(), to.c_str()) ? call.Return(1) : call.Fail(Message::FileRenameRenameFailed);
 }
 
-const BuiltinGroup kDirectoryBuiltins(Posts::Never, {
-                                                        {Keyword::DirChange, ChangeDirectory},
-                                                        {Keyword::DirExist, DirExist},
-                                                        {Keyword::DirGet, DirGet},
-                                                        {Keyword::DirHome, DirHome},
-                                                        {Keyword::DirMake, DirMake},
-                                                        {Keyword::DirRemove, DirRemove},
-                                                        {Keyword::DirRename, DirRename},
-                                                        {Keyword::LogDisk, LogDisk},
-                                                    });
+const BuiltinGroup kDirectoryBuiltins = {
+    {Keyword::DirChange, ChangeDirectory}, {Keyword::DirExist, DirExist}, {Keyword::DirGet, DirGet},
+    {Keyword::DirHome, DirHome},           {Keyword::DirMake, DirMake},   {Keyword::DirRemove, DirRemove},
+    {Keyword::DirRename, DirRename},       {Keyword::LogDisk, LogDisk},
+};
 
 }  // namespace
 

@@ -180,14 +180,14 @@ void DiskVolInfo(Call& call) {
   }
 }
 
-const BuiltinGroup kDiskBuiltins(Posts::Never, {
-                                                   {Keyword::DiskExist, DiskExist},
-                                                   {Keyword::DiskFree, DiskSpace<&DiskGeometry::freeClusters>},
-                                                   {Keyword::DiskInfo, DiskInfo},
-                                                   {Keyword::DiskScan, DiskScan},
-                                                   {Keyword::DiskSize, DiskSpace<&DiskGeometry::totalClusters>},
-                                                   {Keyword::DiskVolInfo, DiskVolInfo},
-                                               });
+const BuiltinGroup kDiskBuiltins = {
+    {Keyword::DiskExist, DiskExist},
+    {Keyword::DiskFree, DiskSpace<&DiskGeometry::freeClusters>},
+    {Keyword::DiskInfo, DiskInfo},
+    {Keyword::DiskScan, DiskScan},
+    {Keyword::DiskSize, DiskSpace<&DiskGeometry::totalClusters>},
+    {Keyword::DiskVolInfo, DiskVolInfo},
+};
 
 }  // namespace
 

@@ -127,15 +127,12 @@ void FileTimeSet(Call& call) {
 
 void FileTimeTouch(Call& call) { SetStamps(call, LocalTimeNow(), kWritten); }
 
-const BuiltinGroup kFileTimeBuiltins(Posts::Never, {
-                                                       {Keyword::FileTimeCode, FileTimeCode},
-                                                       {Keyword::FileTimeGet, FileTimeGet},
-                                                       {Keyword::FileTimeGetEx, FileTimeGetEx},
-                                                       {Keyword::FileTimeSet, FileTimeSet},
-                                                       {Keyword::FileTimeSetEx, FileTimeSet},
-                                                       {Keyword::FileTimeTouch, FileTimeTouch},
-                                                       {Keyword::FileYmdHms, FileYmdHms},
-                                                   });
+const BuiltinGroup kFileTimeBuiltins = {
+    {Keyword::FileTimeCode, FileTimeCode},   {Keyword::FileTimeGet, FileTimeGet},
+    {Keyword::FileTimeGetEx, FileTimeGetEx}, {Keyword::FileTimeSet, FileTimeSet},
+    {Keyword::FileTimeSetEx, FileTimeSet},   {Keyword::FileTimeTouch, FileTimeTouch},
+    {Keyword::FileYmdHms, FileYmdHms},
+};
 
 }  // namespace
 

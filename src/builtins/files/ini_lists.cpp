@@ -27,9 +27,9 @@ void IniItemize(Call& call) {
   call.Return(names);
 }
 
-const BuiltinGroup kIniListBuiltins(Posts::Never, {
-                                                      {Keyword::IniItemize, IniItemize},
-                                                      {Keyword::IniItemizePvt, IniItemize},
-                                                  });
+const BuiltinGroup kIniListBuiltins = {
+    {Keyword::IniItemize, IniItemize},
+    {Keyword::IniItemizePvt, IniItemize},
+};
 
 }  // namespace

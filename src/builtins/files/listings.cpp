@@ -96,12 +96,12 @@ void InfoToArray(Call& call) {
   FillCells(bds, *array, 0, entries.size(), SizeCell(bds, total, options), 0, 0, 0, 0, 0);
 }
 
-const BuiltinGroup kListingBuiltins(Posts::Never, {
-                                                      {Keyword::DirInfoToArray, InfoToArray<Select::Directories>},
-                                                      {Keyword::DirItemize, Itemize<Select::Directories, Naming::Bare>},
-                                                      {Keyword::FileInfoToArray, InfoToArray<Select::Files>},
-                                                      {Keyword::FileItemize, Itemize<Select::Files, Naming::Bare>},
-                                                      {Keyword::FileItemPath, Itemize<Select::Files, Naming::FullPath>},
-                                                  });
+const BuiltinGroup kListingBuiltins = {
+    {Keyword::DirInfoToArray, InfoToArray<Select::Directories>},
+    {Keyword::DirItemize, Itemize<Select::Directories, Naming::Bare>},
+    {Keyword::FileInfoToArray, InfoToArray<Select::Files>},
+    {Keyword::FileItemize, Itemize<Select::Files, Naming::Bare>},
+    {Keyword::FileItemPath, Itemize<Select::Files, Naming::FullPath>},
+};
 
 }  // namespace

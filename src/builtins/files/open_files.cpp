@@ -232,12 +232,12 @@ void FileWrite(Call& call) {
   }
 }
 
-const BuiltinGroup kOpenFileBuiltins(Posts::Never, {
-                                                       {Keyword::FileClose, FileClose},
-                                                       {Keyword::FileOpen, FileOpen},
-                                                       {Keyword::FileRead, FileRead},
-                                                       {Keyword::FileWrite, FileWrite},
-                                                   });
+const BuiltinGroup kOpenFileBuiltins = {
+    {Keyword::FileClose, FileClose},
+    {Keyword::FileOpen, FileOpen},
+    {Keyword::FileRead, FileRead},
+    {Keyword::FileWrite, FileWrite},
+};
 
 const StatisticsGroup kFileStatistics = {{Statistic::OpenFiles, [](BDS& bds, int) { return CountOpenFiles(bds); }}};
 

@@ -64,19 +64,19 @@ void FileNameEval1(Call& call) {
   });
 }
 
-const BuiltinGroup kPathNameBuiltins(Posts::Never, {
-                                                       {Keyword::FileBaseName, FileBaseName},
-                                                       {Keyword::FileExist, FileExist},
-                                                       {Keyword::FileExtension, NamePart<&PathParts::extension>},
-                                                       {Keyword::FileFullName, FileFullName},
-                                                       {Keyword::FileLocate, FileLocate},
-                                                       {Keyword::FileMapName, FileMapName},
-                                                       {Keyword::FileNameEval1, FileNameEval1},
-                                                       {Keyword::FileNameLong, FileNameLong},
-                                                       {Keyword::FileNameShort, FileNameShort},
-                                                       {Keyword::FilePath, NamePart<&PathParts::folder>},
-                                                       {Keyword::FileRoot, NamePart<&PathParts::root>},
-                                                   });
+const BuiltinGroup kPathNameBuiltins = {
+    {Keyword::FileBaseName, FileBaseName},
+    {Keyword::FileExist, FileExist},
+    {Keyword::FileExtension, NamePart<&PathParts::extension>},
+    {Keyword::FileFullName, FileFullName},
+    {Keyword::FileLocate, FileLocate},
+    {Keyword::FileMapName, FileMapName},
+    {Keyword::FileNameEval1, FileNameEval1},
+    {Keyword::FileNameLong, FileNameLong},
+    {Keyword::FileNameShort, FileNameShort},
+    {Keyword::FilePath, NamePart<&PathParts::folder>},
+    {Keyword::FileRoot, NamePart<&PathParts::root>},
+};
 
 }  // namespace
 

@@ -193,12 +193,12 @@ void ShortcutInfo(Call& call) {
   call.Return(fields + IntToText(link->iconIndex));
 }
 
-const BuiltinGroup kShortcutBuiltins(Posts::Maybe, {
-                                                       {Keyword::ShortcutEdit, ShortcutMakeOrEdit},
-                                                       {Keyword::ShortcutExtra, ShortcutExtra},
-                                                       {Keyword::ShortcutInfo, ShortcutInfo},
-                                                       {Keyword::ShortcutMake, ShortcutMakeOrEdit},
-                                                   });
+const PostingBuiltinGroup kShortcutBuiltins = {
+    {Keyword::ShortcutEdit, ShortcutMakeOrEdit},
+    {Keyword::ShortcutExtra, ShortcutExtra},
+    {Keyword::ShortcutInfo, ShortcutInfo},
+    {Keyword::ShortcutMake, ShortcutMakeOrEdit},
+};
 
 }  // namespace
 

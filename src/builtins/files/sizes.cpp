@@ -57,11 +57,11 @@ void DirSize(Call& call) {
   call.Return(SizeValue(call.bds, TreeSize(directory, unit), call.Int(3)));
 }
 
-const BuiltinGroup kSizeBuiltins(Posts::Never, {
-                                                   {Keyword::DirSize, DirSize},
-                                                   {Keyword::FileSize, FileSize<ReadableFileSize>},
-                                                   {Keyword::FileSizeEx, FileSize<ListedFileSize>},
-                                               });
+const BuiltinGroup kSizeBuiltins = {
+    {Keyword::DirSize, DirSize},
+    {Keyword::FileSize, FileSize<ReadableFileSize>},
+    {Keyword::FileSizeEx, FileSize<ListedFileSize>},
+};
 
 }  // namespace
 

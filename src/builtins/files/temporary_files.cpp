@@ -15,6 +15,6 @@ void FileCreateTemp(Call& call) {
   call.Return(UpToTerminator<wchar_t>(name));
 }
 
-const BuiltinGroup kTemporaryFileBuiltins(Posts::Never, {{Keyword::FileCreateTemp, FileCreateTemp}});
+const BuiltinGroup kTemporaryFileBuiltins = {{Keyword::FileCreateTemp, FileCreateTemp}};
 
 }  // namespace

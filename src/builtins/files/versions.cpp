@@ -68,9 +68,9 @@ void InstallFile(Call& call) {
   call.Return(Install(job, flags & kForce, keepOld));
 }
 
-const BuiltinGroup kVersionBuiltins(Posts::Never, {
-                                                      {Keyword::FileVerInfo, ReadVersionInfo},
-                                                      {Keyword::InstallFile, InstallFile},
-                                                  });
+const BuiltinGroup kVersionBuiltins = {
+    {Keyword::FileVerInfo, ReadVersionInfo},
+    {Keyword::InstallFile, InstallFile},
+};
 
 }  // namespace

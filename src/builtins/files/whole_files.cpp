@@ -73,11 +73,11 @@ void FilePutW(Call& call) {
   PutBytes(call, bytes);
 }
 
-const BuiltinGroup kWholeFileBuiltins(Posts::Never, {
-                                                        {Keyword::FileGet, FileGet<char>},
-                                                        {Keyword::FileGetW, FileGet<wchar_t>},
-                                                        {Keyword::FilePut, FilePut},
-                                                        {Keyword::FilePutW, FilePutW},
-                                                    });
+const BuiltinGroup kWholeFileBuiltins = {
+    {Keyword::FileGet, FileGet<char>},
+    {Keyword::FileGetW, FileGet<wchar_t>},
+    {Keyword::FilePut, FilePut},
+    {Keyword::FilePutW, FilePutW},
+};
 
 }  // namespace

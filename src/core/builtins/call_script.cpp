@@ -66,11 +66,9 @@ void ParseDataBuiltin(Call& call) {
   call.Return(ParseData(call.bds, call.Text<Char>(1)));
 }
 
-const BuiltinGroup kScriptFileBuiltins(Posts::Never,
-                                       {
-                                           {Keyword::Call, ByCallWidth<CallScriptFile<char>, CallScriptFile<wchar_t>>},
-                                           {Keyword::ParseData,
-                                            ByCallWidth<ParseDataBuiltin<char>, ParseDataBuiltin<wchar_t>>},
-                                       });
+const BuiltinGroup kScriptFileBuiltins = {
+    {Keyword::Call, ByCallWidth<CallScriptFile<char>, CallScriptFile<wchar_t>>},
+    {Keyword::ParseData, ByCallWidth<ParseDataBuiltin<char>, ParseDataBuiltin<wchar_t>>},
+};
 
 }  // namespace

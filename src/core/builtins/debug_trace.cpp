@@ -118,6 +118,6 @@ void DebugTrace(Call& call) {
   call.Return(wasOn && !call.bds.Failed());
 }
 
-const BuiltinGroup kTraceBuiltins(Posts::Never, {{Keyword::DebugTrace, DebugTrace}});
+const BuiltinGroup kTraceBuiltins = {{Keyword::DebugTrace, DebugTrace}};
 
 }  // namespace

@@ -31,14 +31,11 @@ void DropWild(Call& call) {
 void ReadViaPointer(Call& call) { GetViaPointer(call.bds, call.Result(), call.Text<char>(1)); }
 void WriteViaPointer(Call& call) { SetViaPointer(call.bds, call.Text<char>(1), std::move(call.Arg(2))); }
 
-const BuiltinGroup kEngineControlBuiltins(Posts::Never, {
-                                                            {Keyword::Decimals, Decimals},
-                                                            {Keyword::DropWild, DropWild},
-                                                            {Keyword::Exclusive, Exclusive},
-                                                            {Keyword::GetViaPointer, ReadViaPointer},
-                                                            {Keyword::RunExit, RunExit},
-                                                            {Keyword::SetViaPointer, WriteViaPointer},
-                                                            {Keyword::Yields, Yields},
-                                                        });
+const BuiltinGroup kEngineControlBuiltins = {
+    {Keyword::Decimals, Decimals},   {Keyword::DropWild, DropWild},
+    {Keyword::Exclusive, Exclusive}, {Keyword::GetViaPointer, ReadViaPointer},
+    {Keyword::RunExit, RunExit},     {Keyword::SetViaPointer, WriteViaPointer},
+    {Keyword::Yields, Yields},
+};
 
 }  // namespace

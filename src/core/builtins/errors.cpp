@@ -33,11 +33,11 @@ void LastError(Call& call) {
   call.Return(isExtenderError || IsAlreadyReported(code) ? extra : Number(code));
 }
 
-const BuiltinGroup kErrorBuiltins(Posts::Never, {
-                                                    {Keyword::ErrorEvent, ErrorEvent},
-                                                    {Keyword::ErrorMode, SetErrorMode},
-                                                    {Keyword::LastError, LastError},
-                                                });
+const BuiltinGroup kErrorBuiltins = {
+    {Keyword::ErrorEvent, ErrorEvent},
+    {Keyword::ErrorMode, SetErrorMode},
+    {Keyword::LastError, LastError},
+};
 
 }  // namespace
 

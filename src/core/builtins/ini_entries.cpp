@@ -76,13 +76,9 @@ void IniDeletePvt(Call& call) {
   WritePrivateProfileStringA(entry.section, KeyToDelete(entry), nullptr, call.Text<char>(3).c_str());
 }
 
-const BuiltinGroup kIniBuiltins(Posts::Maybe, {
-                                                  {Keyword::IniDelete, IniDelete},
-                                                  {Keyword::IniDeletePvt, IniDeletePvt},
-                                                  {Keyword::IniRead, IniRead},
-                                                  {Keyword::IniReadPvt, IniReadPvt},
-                                                  {Keyword::IniWrite, IniWrite},
-                                                  {Keyword::IniWritePvt, IniWritePvt},
-                                              });
+const PostingBuiltinGroup kIniBuiltins = {
+    {Keyword::IniDelete, IniDelete},   {Keyword::IniDeletePvt, IniDeletePvt}, {Keyword::IniRead, IniRead},
+    {Keyword::IniReadPvt, IniReadPvt}, {Keyword::IniWrite, IniWrite},         {Keyword::IniWritePvt, IniWritePvt},
+};
 
 }  // namespace

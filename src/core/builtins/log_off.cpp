@@ -8,7 +8,7 @@ namespace {
 
 void EndSession(Call& call) { call.Return(RequestLogOff(call.bds, EWX_LOGOFF)); }
 
-const BuiltinGroup kLogOffBuiltins(Posts::Maybe, {{Keyword::EndSession, EndSession}});
+const PostingBuiltinGroup kLogOffBuiltins = {{Keyword::EndSession, EndSession}};
 
 }  // namespace
 

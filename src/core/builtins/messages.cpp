@@ -49,13 +49,12 @@ void ButtonNames(Call& call) {
 
 void Sounds(Call& call) { call.Return(std::exchange(call.bds.settings.sounds, call.Int(1) != 0)); }
 
-const BuiltinGroup kMessageBuiltins(Posts::Maybe,
-                                    {
-                                        {Keyword::ButtonNames, ButtonNames},
-                                        {Keyword::DebugData, DebugData},
-                                        {Keyword::Message, ByCallWidth<ShowMessage<char>, ShowMessage<wchar_t>>},
-                                        {Keyword::Sounds, Sounds},
-                                        {Keyword::Terminate, ByCallWidth<Terminate<char>, Terminate<wchar_t>>},
-                                    });
+const PostingBuiltinGroup kMessageBuiltins = {
+    {Keyword::ButtonNames, ButtonNames},
+    {Keyword::DebugData, DebugData},
+    {Keyword::Message, ByCallWidth<ShowMessage<char>, ShowMessage<wchar_t>>},
+    {Keyword::Sounds, Sounds},
+    {Keyword::Terminate, ByCallWidth<Terminate<char>, Terminate<wchar_t>>},
+};
 
 }  // namespace

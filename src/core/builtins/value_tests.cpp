@@ -32,15 +32,10 @@ void Num2Char(Call& call) {
 
 void TickCount(Call& call) { call.Return(GetTickCount()); }
 
-const BuiltinGroup kValueTestBuiltins(Posts::Never, {
-                                                        {Keyword::Abs, Abs},
-                                                        {Keyword::Char2Num, Char2Num},
-                                                        {Keyword::GetTickCount, TickCount},
-                                                        {Keyword::Int, Int},
-                                                        {Keyword::IsFloat, IsNumber},
-                                                        {Keyword::IsInt, IsInt},
-                                                        {Keyword::IsNumber, IsNumber},
-                                                        {Keyword::Num2Char, Num2Char},
-                                                    });
+const BuiltinGroup kValueTestBuiltins = {
+    {Keyword::Abs, Abs},           {Keyword::Char2Num, Char2Num}, {Keyword::GetTickCount, TickCount},
+    {Keyword::Int, Int},           {Keyword::IsFloat, IsNumber},  {Keyword::IsInt, IsInt},
+    {Keyword::IsNumber, IsNumber}, {Keyword::Num2Char, Num2Char},
+};
 
 }  // namespace

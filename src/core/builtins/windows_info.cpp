@@ -90,12 +90,9 @@ void WinConfig(Call& call) {
 
 void IconArrange(Call&) { ArrangeIconicWindows(GetDesktopWindow()); }
 
-const BuiltinGroup kWindowsInfoBuiltins(Posts::Maybe, {
-                                                          {Keyword::DosVersion, DosVersion},
-                                                          {Keyword::IconArrange, IconArrange},
-                                                          {Keyword::WinConfig, WinConfig},
-                                                          {Keyword::WinMetrics, WinMetrics},
-                                                          {Keyword::WinVersion, WinVersion},
-                                                      });
+const PostingBuiltinGroup kWindowsInfoBuiltins = {
+    {Keyword::DosVersion, DosVersion}, {Keyword::IconArrange, IconArrange}, {Keyword::WinConfig, WinConfig},
+    {Keyword::WinMetrics, WinMetrics}, {Keyword::WinVersion, WinVersion},
+};
 
 }  // namespace

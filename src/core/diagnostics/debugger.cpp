@@ -94,7 +94,7 @@ void Debug(Call& call) {
   if (call.Has(2)) bds.State<Debugger>().initialVariable = Truncated(call.Text<char>(2), kMaxInitialVariable);
 }
 
-const BuiltinGroup kDebuggerBuiltins(Posts::Never, {{Keyword::Debug, Debug}});
+const BuiltinGroup kDebuggerBuiltins = {{Keyword::Debug, Debug}};
 
 }  // namespace
 

@@ -9,10 +9,11 @@ namespace {
 
 struct Route {
   BuiltinHandler handler;
-  Posts posts;
+  bool mayPost;
 };
 
 constinit std::array<Route, kKeywordCount> routes{};
+constexpr Route kExtenderRoute = {.handler = CallExtenderFunction, .mayPost = true};
 
 bool TakesCallWidth(int code) { return code == ORN_ARG_CALL_TEXT || code == ORN_ARG_SYSTEM_CALL_TEXT; }
 
@@ -61,8 +62,12 @@ bool Convert(BDS& bds, Value& argument, int code, bool wideCall, int position) {
 
 }  // namespace
 
-BuiltinGroup::BuiltinGroup(Posts posts, std::initializer_list<Builtin> builtins) {
-  for (const auto [keyword, handler] : builtins) routes[Id(keyword)] = {handler, posts};
+BuiltinGroup::BuiltinGroup(std::initializer_list<Builtin> builtins) {
+  for (const auto [keyword, handler] : builtins) routes[Id(keyword)] = {.handler = handler, .mayPost = false};
+}
+
+PostingBuiltinGroup::PostingBuiltinGroup(std::initializer_list<Builtin> builtins) {
+  for (const auto [keyword, handler] : builtins) routes[Id(keyword)] = {.handler = handler, .mayPost = true};
 }
 
 bool CallBuiltin(BDS& bds, Keyword keyword, uint64_t argumentTypes, std::span<Value> arguments, Value& result) {
@@ -73,11 +78,11 @@ bool CallBuiltin(BDS& bds, Keyword keyword, uint64_t argumentTypes, std::span<Va
     ++position;
   }
 
-  const Route route = Id(keyword) < kKeywordCount ? routes[Id(keyword)] : Route{CallExtenderFunction, Posts::Maybe};
+  const Route route = Id(keyword) < kKeywordCount ? routes[Id(keyword)] : kExtenderRoute;
   if (!route.handler) return Fail(bds, Message::FunctionNotDefined);
   Call call(bds, keyword, arguments, result, wide);
   route.handler(call);
-  if (route.posts == Posts::Maybe) bds.run.mayHavePosted = true;
+  if (route.mayPost) bds.run.mayHavePosted = true;
 
   // A number does not carry its 8-bit text along.
   if (Is(result, ORN_STRING) && (result.flags & (ORN_INT | ORN_FLOAT))) {

@@ -65,12 +65,14 @@ struct Builtin {
   BuiltinHandler handler;
 };
 
-// Whether built-ins can cause window messages, so that the statement must be followed by a pump.
-enum class Posts { Never, Maybe };
-
 // A file declares its built-ins with one of these at namespace scope; that enters them in the call gate's table.
 struct BuiltinGroup {
-  BuiltinGroup(Posts posts, std::initializer_list<Builtin> builtins);
+  BuiltinGroup(std::initializer_list<Builtin> builtins);
+};
+
+// The same for built-ins that can cause window messages, so that their statement must be followed by a pump.
+struct PostingBuiltinGroup {
+  PostingBuiltinGroup(std::initializer_list<Builtin> builtins);
 };
 
 // Converts the arguments by their type codes and runs the built-in, host or extender function. A function whose row

@@ -146,6 +146,6 @@ void AskFont(Call& call) {
                      request.nFontType));
 }
 
-const BuiltinGroup kColorAndFontBuiltins(Posts::Maybe, {{Keyword::AskColor, AskColor}, {Keyword::AskFont, AskFont}});
+const PostingBuiltinGroup kColorAndFontBuiltins = {{Keyword::AskColor, AskColor}, {Keyword::AskFont, AskFont}};
 
 }  // namespace

@@ -97,6 +97,6 @@ void AskFileName(Call& call) {
   if (paths) call.Return(JoinItems<wchar_t>(*paths, {&bds.settings.fileListDelimiterWide, 1}));
 }
 
-const BuiltinGroup kFileNameBuiltins(Posts::Maybe, {{Keyword::AskFileName, AskFileName}});
+const PostingBuiltinGroup kFileNameBuiltins = {{Keyword::AskFileName, AskFileName}};
 
 }  // namespace

@@ -131,6 +131,6 @@ void AskDirectory(Call& call) {
   call.Return(JoinPath(path.empty() ? browser.selected : path, L""));
 }
 
-const BuiltinGroup kFolderBuiltins(Posts::Maybe, {{Keyword::AskDirectory, AskDirectory}});
+const PostingBuiltinGroup kFolderBuiltins = {{Keyword::AskDirectory, AskDirectory}};
 
 }  // namespace

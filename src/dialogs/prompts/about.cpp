@@ -64,6 +64,6 @@ namespace {
 
 void About(Call& call) { call.Return(DoDllAbout(&call.bds, call.bds.host.window, ORN_ABOUT_SHOW, "", "", "", "")); }
 
-const BuiltinGroup kAboutBuiltins(Posts::Maybe, {{Keyword::About, About}});
+const PostingBuiltinGroup kAboutBuiltins = {{Keyword::About, About}};
 
 }  // namespace

@@ -145,6 +145,6 @@ void Display(Call& call) {
   call.Return(notice.dismissed);
 }
 
-const BuiltinGroup kDisplayBuiltins(Posts::Maybe, {{Keyword::Display, ByCallWidth<Display<char>, Display<wchar_t>>}});
+const PostingBuiltinGroup kDisplayBuiltins = {{Keyword::Display, ByCallWidth<Display<char>, Display<wchar_t>>}};
 
 }  // namespace

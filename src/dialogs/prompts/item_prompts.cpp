@@ -156,13 +156,13 @@ void SelectOne(Call& call) {
   AskItemBox<char>(call, From, {Sorting});
 }
 
-const BuiltinGroup kItemPromptBuiltins(Posts::Maybe, {
-                                                         {Keyword::AskFileText, AskFileText},
-                                                         {Keyword::AskItemList, AskItemList},
-                                                         {Keyword::ItemSelect, SelectOne<Source::List, kSorted>},
-                                                         {Keyword::TextBox, SelectOne<Source::File, kUnsorted>},
-                                                         {Keyword::TextBoxSort, SelectOne<Source::File, kSorted>},
-                                                         {Keyword::TextSelect, SelectOne<Source::List, kUnsorted>},
-                                                     });
+const PostingBuiltinGroup kItemPromptBuiltins = {
+    {Keyword::AskFileText, AskFileText},
+    {Keyword::AskItemList, AskItemList},
+    {Keyword::ItemSelect, SelectOne<Source::List, kSorted>},
+    {Keyword::TextBox, SelectOne<Source::File, kUnsorted>},
+    {Keyword::TextBoxSort, SelectOne<Source::File, kSorted>},
+    {Keyword::TextSelect, SelectOne<Source::List, kUnsorted>},
+};
 
 }  // namespace

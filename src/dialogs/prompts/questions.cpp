@@ -25,9 +25,9 @@ void AskYesNo(Call& call) {
   if (button == IDCANCEL) CancelAndReleaseInput(call.bds);
 }
 
-const BuiltinGroup kQuestionBuiltins(Posts::Maybe, {
-                                                       {Keyword::AskYesNo, AskYesNo},
-                                                       {Keyword::Pause, ByCallWidth<Pause<char>, Pause<wchar_t>>},
-                                                   });
+const PostingBuiltinGroup kQuestionBuiltins = {
+    {Keyword::AskYesNo, AskYesNo},
+    {Keyword::Pause, ByCallWidth<Pause<char>, Pause<wchar_t>>},
+};
 
 }  // namespace

@@ -128,11 +128,11 @@ void AskTextBox(Call& call) {
     call.Return(prompt.answer);
 }
 
-const BuiltinGroup kTextPromptBuiltins(Posts::Maybe, {
-                                                         {Keyword::AskLine, AskLine},
-                                                         {Keyword::AskPassword, AskPassword},
-                                                         {Keyword::AskTextBox, AskTextBox},
-                                                     });
+const PostingBuiltinGroup kTextPromptBuiltins = {
+    {Keyword::AskLine, AskLine},
+    {Keyword::AskPassword, AskPassword},
+    {Keyword::AskTextBox, AskTextBox},
+};
 
 }  // namespace
 

@@ -147,6 +147,6 @@ void DialogProcOptions(Call& call) {
   ReportNumber(call.bds, Message::DialogBadRequestNumber, number);
 }
 
-const BuiltinGroup kOptionBuiltins(Posts::Maybe, {{Keyword::DialogProcOptions, DialogProcOptions}});
+const PostingBuiltinGroup kOptionBuiltins = {{Keyword::DialogProcOptions, DialogProcOptions}};
 
 }  // namespace

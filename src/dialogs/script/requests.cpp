@@ -156,12 +156,12 @@ void DialogObject(Call& call) {
   if (control && !control->ObjectRequest(call)) ReportUnsupported(*control);
 }
 
-const BuiltinGroup kControlBuiltins(Posts::Maybe, {
-                                                      {Keyword::DialogControlGet, DialogControlGet},
-                                                      {Keyword::DialogControlSet, DialogControlSet},
-                                                      {Keyword::DialogControlState, DialogControlState},
-                                                      {Keyword::DialogObject, DialogObject},
-                                                  });
+const PostingBuiltinGroup kControlBuiltins = {
+    {Keyword::DialogControlGet, DialogControlGet},
+    {Keyword::DialogControlSet, DialogControlSet},
+    {Keyword::DialogControlState, DialogControlState},
+    {Keyword::DialogObject, DialogObject},
+};
 
 }  // namespace
 

@@ -112,6 +112,6 @@ void DoDialogBox(Call& call) {
   TemplateDialog(call.bds, std::move(*layout)).Show(call.Text<char>(1));
 }
 
-const BuiltinGroup kDialogBoxBuiltins(Posts::Maybe, {{Keyword::DialogBox, DoDialogBox}});
+const PostingBuiltinGroup kDialogBoxBuiltins = {{Keyword::DialogBox, DoDialogBox}};
 
 }  // namespace

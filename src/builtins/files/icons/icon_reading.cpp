@@ -129,9 +129,9 @@ void IconExtract(Call& call) {
   if (contents && SaveIconFile(bds, Widen(call.Text<char>(2)), *contents)) call.Return(contents->images.size());
 }
 
-const BuiltinGroup kIconReadingBuiltins(Posts::Never, {
-                                                          {Keyword::IconExtract, IconExtract},
-                                                          {Keyword::IconInfo, IconInfo},
-                                                      });
+const BuiltinGroup kIconReadingBuiltins = {
+    {Keyword::IconExtract, IconExtract},
+    {Keyword::IconInfo, IconInfo},
+};
 
 }  // namespace

@@ -163,7 +163,7 @@ void ReplaceIcons(Call& call) {
   call.Return(IconReplace(call.bds, Widen(call.Text<char>(1)), Widen(call.Text<char>(2)), call.Int(3, 1), call.Int(4)));
 }
 
-const BuiltinGroup kIconReplacingBuiltins(Posts::Never, {{Keyword::IconReplace, ReplaceIcons}});
+const BuiltinGroup kIconReplacingBuiltins = {{Keyword::IconReplace, ReplaceIcons}};
 
 }  // namespace
 

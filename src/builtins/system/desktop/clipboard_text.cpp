@@ -115,12 +115,12 @@ void ClipGetEx(Call& call) {
   WithClipboardOpen<Get>(call);
 }
 
-const BuiltinGroup kClipboardBuiltins(Posts::Maybe, {
-                                                        {Keyword::ClipAppend, WithClipboardOpen<Append>},
-                                                        {Keyword::ClipGet, WithClipboardOpen<Get>},
-                                                        {Keyword::ClipGetEx, ClipGetEx},
-                                                        {Keyword::ClipHasFormat, WithClipboardOpen<HasFormat>},
-                                                        {Keyword::ClipPut, WithClipboardOpen<PutAnyWidth>},
-                                                    });
+const PostingBuiltinGroup kClipboardBuiltins = {
+    {Keyword::ClipAppend, WithClipboardOpen<Append>},
+    {Keyword::ClipGet, WithClipboardOpen<Get>},
+    {Keyword::ClipGetEx, ClipGetEx},
+    {Keyword::ClipHasFormat, WithClipboardOpen<HasFormat>},
+    {Keyword::ClipPut, WithClipboardOpen<PutAnyWidth>},
+};
 
 }  // namespace

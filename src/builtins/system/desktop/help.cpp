@@ -49,6 +49,6 @@ void ShowHelp(Call& call) {
   call.Fail(Message::WinHelpInvalidSubCommandRequested);
 }
 
-const BuiltinGroup kHelpBuiltins(Posts::Maybe, {{Keyword::WinHelp, ShowHelp}});
+const PostingBuiltinGroup kHelpBuiltins = {{Keyword::WinHelp, ShowHelp}};
 
 }  // namespace

@@ -80,6 +80,6 @@ void SnapShot(Call& call) {
   call.Return(1);
 }
 
-const BuiltinGroup kScreenCaptureBuiltins(Posts::Maybe, {{Keyword::SnapShot, SnapShot}});
+const PostingBuiltinGroup kScreenCaptureBuiltins = {{Keyword::SnapShot, SnapShot}};
 
 }  // namespace

@@ -52,6 +52,6 @@ void Wallpaper(Call& call) {
   EnumWindows(WinEnumXXXIcon, 0);
 }
 
-const BuiltinGroup kWallpaperBuiltins(Posts::Maybe, {{Keyword::Wallpaper, Wallpaper}});
+const PostingBuiltinGroup kWallpaperBuiltins = {{Keyword::Wallpaper, Wallpaper}};
 
 }  // namespace

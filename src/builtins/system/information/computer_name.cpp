@@ -42,10 +42,10 @@ void RequestRename(IntControlCall& request) {
   request.bds.ClearError();
 }
 
-const BuiltinGroup kComputerNameBuiltins(Posts::Maybe, {
-                                                           {Keyword::ComputerNameGet, ComputerNameGet},
-                                                           {Keyword::ComputerNameSet, ComputerNameSet},
-                                                       });
+const PostingBuiltinGroup kComputerNameBuiltins = {
+    {Keyword::ComputerNameGet, ComputerNameGet},
+    {Keyword::ComputerNameSet, ComputerNameSet},
+};
 const IntControlGroup kComputerNameRequests = {{76, RequestRename}};
 
 }  // namespace

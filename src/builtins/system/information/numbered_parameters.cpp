@@ -95,9 +95,9 @@ void WinParmGetSet(Call& call) {
   if (!Write(parameter, value, static_cast<uint16_t>(call.Int(3)))) call.Fail(Message::NotInThisWindowsVersion);
 }
 
-const BuiltinGroup kNumberedParameterBuiltins(Posts::Maybe, {
-                                                                {Keyword::WinParmGet, WinParmGetSet},
-                                                                {Keyword::WinParmSet, WinParmGetSet},
-                                                            });
+const PostingBuiltinGroup kNumberedParameterBuiltins = {
+    {Keyword::WinParmGet, WinParmGetSet},
+    {Keyword::WinParmSet, WinParmGetSet},
+};
 
 }  // namespace

@@ -109,9 +109,9 @@ void DirWindows(Call& call) {
   call.Return(ToUpper(JoinPath(path.empty() ? WindowsDirectory() : path, L"")));
 }
 
-const BuiltinGroup kFolderBuiltins(Posts::Maybe, {
-                                                     {Keyword::DirWindows, DirWindows},
-                                                     {Keyword::ShortcutDir, ShortcutDir},
-                                                 });
+const PostingBuiltinGroup kFolderBuiltins = {
+    {Keyword::DirWindows, DirWindows},
+    {Keyword::ShortcutDir, ShortcutDir},
+};
 
 }  // namespace

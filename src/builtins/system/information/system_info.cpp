@@ -113,16 +113,10 @@ void ExeTypeInfo(Call& call) {
   call.Return(+kUnknownFormat);
 }
 
-const BuiltinGroup kSystemInfoBuiltins(Posts::Maybe, {
-                                                         {Keyword::Environment, EnvironmentGet},
-                                                         {Keyword::EnvironSet, EnvironSet},
-                                                         {Keyword::EnvItemize, EnvItemize},
-                                                         {Keyword::ExeTypeInfo, ExeTypeInfo},
-                                                         {Keyword::NetInfo, NetInfo},
-                                                         {Keyword::Version, HostVersion},
-                                                         {Keyword::VersionDll, EngineVersion},
-                                                         {Keyword::WinResources, WinResources},
-                                                         {Keyword::WinSysInfo, WinSysInfo},
-                                                     });
+const PostingBuiltinGroup kSystemInfoBuiltins = {
+    {Keyword::Environment, EnvironmentGet}, {Keyword::EnvironSet, EnvironSet},     {Keyword::EnvItemize, EnvItemize},
+    {Keyword::ExeTypeInfo, ExeTypeInfo},    {Keyword::NetInfo, NetInfo},           {Keyword::Version, HostVersion},
+    {Keyword::VersionDll, EngineVersion},   {Keyword::WinResources, WinResources}, {Keyword::WinSysInfo, WinSysInfo},
+};
 
 }  // namespace

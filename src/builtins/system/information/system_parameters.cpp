@@ -113,6 +113,6 @@ void SysParamInfo(Call& call) {
   ParameterCall(call).Run();
 }
 
-const BuiltinGroup kSystemParameterBuiltins(Posts::Maybe, {{Keyword::SysParamInfo, SysParamInfo}});
+const PostingBuiltinGroup kSystemParameterBuiltins = {{Keyword::SysParamInfo, SysParamInfo}};
 
 }  // namespace

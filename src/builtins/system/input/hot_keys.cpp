@@ -92,8 +92,7 @@ void WaitForKeyEx(Call& call) {
   if (list.empty() || SetAwaitedKeys(call.bds, SplitItems(list, "\t"))) call.Return(AwaitKey(call.bds, call.Float(2)));
 }
 
-const BuiltinGroup kHotKeyBuiltins(Posts::Maybe,
-                                   {{Keyword::WaitForKey, WaitForKey}, {Keyword::WaitForKeyEx, WaitForKeyEx}});
+const PostingBuiltinGroup kHotKeyBuiltins = {{Keyword::WaitForKey, WaitForKey}, {Keyword::WaitForKeyEx, WaitForKeyEx}};
 
 std::optional<KeySpec> KeySpecOfMessage(UINT message, uint8_t key) {
   const KeySpec held = HeldModifiers();

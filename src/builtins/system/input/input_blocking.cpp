@@ -19,7 +19,7 @@ void IgnoreInput(Call& call) {
   if (mode != kAskOnly) BlockInput(state.inputBlocked = mode);
 }
 
-const BuiltinGroup kInputBlockingBuiltins(Posts::Maybe, {{Keyword::IgnoreInput, IgnoreInput}});
+const PostingBuiltinGroup kInputBlockingBuiltins = {{Keyword::IgnoreInput, IgnoreInput}};
 
 }  // namespace
 

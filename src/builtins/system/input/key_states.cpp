@@ -30,11 +30,11 @@ void IsKeyDown(Call& call) {
               (which == kShiftGroup && shift) || (which == kEitherGroup && (ctrl || shift)));
 }
 
-const BuiltinGroup kKeyStateBuiltins(Posts::Maybe, {
-                                                       {Keyword::IsKeyDown, IsKeyDown},
-                                                       {Keyword::KeyToggleGet, KeyToggle},
-                                                       {Keyword::KeyToggleSet, KeyToggle},
-                                                   });
+const PostingBuiltinGroup kKeyStateBuiltins = {
+    {Keyword::IsKeyDown, IsKeyDown},
+    {Keyword::KeyToggleGet, KeyToggle},
+    {Keyword::KeyToggleSet, KeyToggle},
+};
 
 bool IsAnyKeyDown() {
   for (int key = 0; key < kVirtualKeyCount; ++key) {

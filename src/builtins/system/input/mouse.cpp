@@ -96,11 +96,11 @@ void MouseMove(Call& call) {
       SetCursorPos(coordinate(frame.left, call.Int(1), screen.cx), coordinate(frame.top, call.Int(2), screen.cy)) != 0);
 }
 
-const BuiltinGroup kMouseBuiltins(Posts::Maybe, {
-                                                    {Keyword::MouseCoords, MouseCoords},
-                                                    {Keyword::MouseInfo, MouseInfo},
-                                                    {Keyword::MouseMove, MouseMove},
-                                                });
+const PostingBuiltinGroup kMouseBuiltins = {
+    {Keyword::MouseCoords, MouseCoords},
+    {Keyword::MouseInfo, MouseInfo},
+    {Keyword::MouseMove, MouseMove},
+};
 
 }  // namespace
 

@@ -118,7 +118,7 @@ void MouseClickBtn(Call& call) {
   call.Return(1);
 }
 
-const BuiltinGroup kMouseClickBuiltins(Posts::Maybe,
-                                       {{Keyword::MouseClick, MouseClick}, {Keyword::MouseClickBtn, MouseClickBtn}});
+const PostingBuiltinGroup kMouseClickBuiltins = {{Keyword::MouseClick, MouseClick},
+                                                 {Keyword::MouseClickBtn, MouseClickBtn}};
 
 }  // namespace

@@ -177,6 +177,6 @@ void MousePlay(Call& call) {
   TimedMessageWait(bds, kPauseBeforeKeysGoUp);
 }
 
-const BuiltinGroup kMousePlayBuiltins(Posts::Maybe, {{Keyword::MousePlay, MousePlay}});
+const PostingBuiltinGroup kMousePlayBuiltins = {{Keyword::MousePlay, MousePlay}};
 
 }  // namespace

@@ -117,11 +117,11 @@ void SendKeysChild(Call& call) {
   if (!call.bds.Failed()) SendKey(call);
 }
 
-const BuiltinGroup kSendKeyBuiltins(Posts::Maybe, {
-                                                      {Keyword::SendKey, SendKey},
-                                                      {Keyword::SendKeysChild, SendKeysChild},
-                                                      {Keyword::SendKeysTo, SendKeysTo},
-                                                  });
+const PostingBuiltinGroup kSendKeyBuiltins = {
+    {Keyword::SendKey, SendKey},
+    {Keyword::SendKeysChild, SendKeysChild},
+    {Keyword::SendKeysTo, SendKeysTo},
+};
 
 void SetInputDelays(IntControlCall& request) {
   request.Exchange(request.bds.settings.keystrokeDelay, 0, INT_MAX);

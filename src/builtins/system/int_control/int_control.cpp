@@ -25,7 +25,7 @@ void IntControl(Call& call) {
   handlers[number](request);
 }
 
-const BuiltinGroup kIntControlBuiltins(Posts::Maybe, {{Keyword::IntControl, IntControl}});
+const PostingBuiltinGroup kIntControlBuiltins = {{Keyword::IntControl, IntControl}};
 
 }  // namespace
 

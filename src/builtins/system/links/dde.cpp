@@ -166,14 +166,10 @@ int CountConversations(BDS& bds, int) {
   return kChannelCount - static_cast<int>(std::ranges::count(bds.State<DdeClient>().Refreshed().channels, nullptr));
 }
 
-const BuiltinGroup kDdeBuiltins(Posts::Maybe, {
-                                                  {Keyword::DdeExecute, Execute},
-                                                  {Keyword::DdeInitiate, Initiate},
-                                                  {Keyword::DdePoke, Poke},
-                                                  {Keyword::DdeRequest, Request},
-                                                  {Keyword::DdeTerminate, Terminate},
-                                                  {Keyword::DdeTimeout, SetTimeout},
-                                              });
+const PostingBuiltinGroup kDdeBuiltins = {
+    {Keyword::DdeExecute, Execute}, {Keyword::DdeInitiate, Initiate},   {Keyword::DdePoke, Poke},
+    {Keyword::DdeRequest, Request}, {Keyword::DdeTerminate, Terminate}, {Keyword::DdeTimeout, SetTimeout},
+};
 const StatisticsGroup kDdeStatistics = {{Statistic::DdeConversations, CountConversations}};
 
 }  // namespace

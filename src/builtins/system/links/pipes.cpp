@@ -213,15 +213,15 @@ void PipeInfo(Call& call) {
   call.Return(call.bds.State<PipeState>().lastError);
 }
 
-const BuiltinGroup kPipeBuiltins(Posts::Maybe, {
-                                                   {Keyword::PipeClientClose, PipeClientClose},
-                                                   {Keyword::PipeClientOpen, PipeClientOpen},
-                                                   {Keyword::PipeClientSendRecvData, PipeClientSendRecvData},
-                                                   {Keyword::PipeInfo, PipeInfo},
-                                                   {Keyword::PipeServerClose, PipeServerClose},
-                                                   {Keyword::PipeServerCreate, PipeServerCreate},
-                                                   {Keyword::PipeServerRead, PipeServerRead},
-                                                   {Keyword::PipeServerWrite, PipeServerWrite},
-                                               });
+const PostingBuiltinGroup kPipeBuiltins = {
+    {Keyword::PipeClientClose, PipeClientClose},
+    {Keyword::PipeClientOpen, PipeClientOpen},
+    {Keyword::PipeClientSendRecvData, PipeClientSendRecvData},
+    {Keyword::PipeInfo, PipeInfo},
+    {Keyword::PipeServerClose, PipeServerClose},
+    {Keyword::PipeServerCreate, PipeServerCreate},
+    {Keyword::PipeServerRead, PipeServerRead},
+    {Keyword::PipeServerWrite, PipeServerWrite},
+};
 
 }  // namespace

@@ -103,6 +103,6 @@ void PlayMidi(Call& call) {
   call.Return(!bds.Failed());
 }
 
-const BuiltinGroup kMediaBuiltins(Posts::Maybe, {{Keyword::PlayMedia, PlayMedia}, {Keyword::PlayMidi, PlayMidi}});
+const PostingBuiltinGroup kMediaBuiltins = {{Keyword::PlayMedia, PlayMedia}, {Keyword::PlayMidi, PlayMidi}};
 
 }  // namespace

@@ -78,10 +78,10 @@ void SoundVolume(Call& call) {
   }
 }
 
-const BuiltinGroup kSoundBuiltins(Posts::Maybe, {
-                                                    {Keyword::PlayWaveForm, PlayWaveForm},
-                                                    {Keyword::SoundVolume, SoundVolume},
-                                                });
+const PostingBuiltinGroup kSoundBuiltins = {
+    {Keyword::PlayWaveForm, PlayWaveForm},
+    {Keyword::SoundVolume, SoundVolume},
+};
 
 }  // namespace
 

@@ -32,10 +32,10 @@ void ManifestSettings(Call& call) {
   call.Return(ExecutionLevelAttribute(manifest, request == kLevel ? "level" : "uiAccess").value_or(""));
 }
 
-const BuiltinGroup kElevationBuiltins(Posts::Maybe, {
-                                                        {Keyword::UacElevationLevel, ElevationLevel},
-                                                        {Keyword::UacExePromptTest, ExePromptTest},
-                                                        {Keyword::UacManifestSettings, ManifestSettings},
-                                                    });
+const PostingBuiltinGroup kElevationBuiltins = {
+    {Keyword::UacElevationLevel, ElevationLevel},
+    {Keyword::UacExePromptTest, ExePromptTest},
+    {Keyword::UacManifestSettings, ManifestSettings},
+};
 
 }  // namespace

@@ -138,11 +138,11 @@ void TerminateAppBuiltin(Call& call) {
   call.Return(TerminateApp(call.bds, call.Text<wchar_t>(1), call.Int(2), call.Int(3)));
 }
 
-const BuiltinGroup kProcessBuiltins(Posts::Maybe, {
-                                                      {Keyword::AppExist, AppExist},
-                                                      {Keyword::AppWaitClose, AppWaitClose},
-                                                      {Keyword::TerminateApp, TerminateAppBuiltin},
-                                                  });
+const PostingBuiltinGroup kProcessBuiltins = {
+    {Keyword::AppExist, AppExist},
+    {Keyword::AppWaitClose, AppWaitClose},
+    {Keyword::TerminateApp, TerminateAppBuiltin},
+};
 
 template <NameType Type>
 void RequestClose(IntControlCall& request) {

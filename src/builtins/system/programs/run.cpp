@@ -80,21 +80,21 @@ void ShellExecuteCmd(Call& call) {
                                    call.Text<char>(2).c_str(), call.Text<char>(3).c_str(), show)));
 }
 
-const BuiltinGroup kRunBuiltins(Posts::Maybe, {
-                                                  {Keyword::Print, Print},
-                                                  {Keyword::Run, Run<kNormal, kNoWait>},
-                                                  {Keyword::RunEnviron, RunEnviron},
-                                                  {Keyword::RunHide, Run<kHidden, kNoWait>},
-                                                  {Keyword::RunHideWait, Run<kHidden, kWait>},
-                                                  {Keyword::RunIcon, Run<kIcon, kNoWait>},
-                                                  {Keyword::RunIconWait, Run<kIcon, kWait>},
-                                                  {Keyword::RunShell, RunShell},
-                                                  {Keyword::RunWait, Run<kNormal, kWait>},
-                                                  {Keyword::RunWithLogon, RunWithLogon},
-                                                  {Keyword::RunZoom, Run<kZoomed, kNoWait>},
-                                                  {Keyword::RunZoomWait, Run<kZoomed, kWait>},
-                                                  {Keyword::ShellExecute, ShellExecuteCmd},
-                                              });
+const PostingBuiltinGroup kRunBuiltins = {
+    {Keyword::Print, Print},
+    {Keyword::Run, Run<kNormal, kNoWait>},
+    {Keyword::RunEnviron, RunEnviron},
+    {Keyword::RunHide, Run<kHidden, kNoWait>},
+    {Keyword::RunHideWait, Run<kHidden, kWait>},
+    {Keyword::RunIcon, Run<kIcon, kNoWait>},
+    {Keyword::RunIconWait, Run<kIcon, kWait>},
+    {Keyword::RunShell, RunShell},
+    {Keyword::RunWait, Run<kNormal, kWait>},
+    {Keyword::RunWithLogon, RunWithLogon},
+    {Keyword::RunZoom, Run<kZoomed, kNoWait>},
+    {Keyword::RunZoomWait, Run<kZoomed, kWait>},
+    {Keyword::ShellExecute, ShellExecuteCmd},
+};
 
 void SetCreationFlags(IntControlCall& request) {
   request.Exchange(request.bds.settings.createProcessFlags, INT_MIN, INT_MAX);

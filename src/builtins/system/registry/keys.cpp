@@ -237,22 +237,22 @@ void RegisterApp(Call& call) {
   written ? call.Return(1) : call.Fail(Message::RegAppErrorWriting);
 }
 
-const BuiltinGroup kKeyBuiltins(Posts::Maybe, {
-                                                  {Keyword::RegApp, RegisterApp},
-                                                  {Keyword::RegCloseKey, CloseKey},
-                                                  {Keyword::RegConnect, Connect},
-                                                  {Keyword::RegCreateKey, CreateKey},
-                                                  {Keyword::RegDeleteKey, DeleteKey},
-                                                  {Keyword::RegExistKey, KeyExists},
-                                                  {Keyword::RegLoadHive, LoadHive},
-                                                  {Keyword::RegOpenFlags, SetDefaultView},
-                                                  {Keyword::RegOpenKey, OpenKey},
-                                                  {Keyword::RegOpenKeyEx, OpenKeyWithMode},
-                                                  {Keyword::RegQueryItem, QueryValueNames},
-                                                  {Keyword::RegQueryKey, QuerySubkey},
-                                                  {Keyword::RegQueryKeyLastWriteTime, QueryLastWriteTime},
-                                                  {Keyword::RegQueryKeys, QuerySubkeys},
-                                                  {Keyword::RegUnloadHive, UnloadHive},
-                                              });
+const PostingBuiltinGroup kKeyBuiltins = {
+    {Keyword::RegApp, RegisterApp},
+    {Keyword::RegCloseKey, CloseKey},
+    {Keyword::RegConnect, Connect},
+    {Keyword::RegCreateKey, CreateKey},
+    {Keyword::RegDeleteKey, DeleteKey},
+    {Keyword::RegExistKey, KeyExists},
+    {Keyword::RegLoadHive, LoadHive},
+    {Keyword::RegOpenFlags, SetDefaultView},
+    {Keyword::RegOpenKey, OpenKey},
+    {Keyword::RegOpenKeyEx, OpenKeyWithMode},
+    {Keyword::RegQueryItem, QueryValueNames},
+    {Keyword::RegQueryKey, QuerySubkey},
+    {Keyword::RegQueryKeyLastWriteTime, QueryLastWriteTime},
+    {Keyword::RegQueryKeys, QuerySubkeys},
+    {Keyword::RegUnloadHive, UnloadHive},
+};
 
 }  // namespace

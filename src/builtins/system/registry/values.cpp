@@ -227,25 +227,25 @@ void SetAnyType(Call& call) {
   SetAs(call, {static_cast<DWORD>(call.Int(5)), call.Int(6), call.Text<wchar_t>(4)});
 }
 
-const BuiltinGroup kValueBuiltins(Posts::Maybe, {
-                                                    {Keyword::RegDelValue, DeleteValue},
-                                                    {Keyword::RegEntryType, EntryType},
-                                                    {Keyword::RegExistValue, ValueExists},
-                                                    {Keyword::RegQueryBin, Query<REG_BINARY>},
-                                                    {Keyword::RegQueryDword, Query<REG_DWORD>},
-                                                    {Keyword::RegQueryEx, QueryAnyType},
-                                                    {Keyword::RegQueryExpSz, Query<REG_EXPAND_SZ>},
-                                                    {Keyword::RegQueryMulSz, QueryStrings},
-                                                    {Keyword::RegQueryQword, Query<REG_QWORD>},
-                                                    {Keyword::RegQueryStr, Query<kAnyText>},
-                                                    {Keyword::RegQueryValue, Query<REG_SZ>},
-                                                    {Keyword::RegSetBin, Set<REG_BINARY>},
-                                                    {Keyword::RegSetDword, Set<REG_DWORD>},
-                                                    {Keyword::RegSetEx, SetAnyType},
-                                                    {Keyword::RegSetExpSz, Set<REG_EXPAND_SZ>},
-                                                    {Keyword::RegSetMulSz, SetStrings},
-                                                    {Keyword::RegSetQword, Set<REG_QWORD>},
-                                                    {Keyword::RegSetValue, Set<REG_SZ>},
-                                                });
+const PostingBuiltinGroup kValueBuiltins = {
+    {Keyword::RegDelValue, DeleteValue},
+    {Keyword::RegEntryType, EntryType},
+    {Keyword::RegExistValue, ValueExists},
+    {Keyword::RegQueryBin, Query<REG_BINARY>},
+    {Keyword::RegQueryDword, Query<REG_DWORD>},
+    {Keyword::RegQueryEx, QueryAnyType},
+    {Keyword::RegQueryExpSz, Query<REG_EXPAND_SZ>},
+    {Keyword::RegQueryMulSz, QueryStrings},
+    {Keyword::RegQueryQword, Query<REG_QWORD>},
+    {Keyword::RegQueryStr, Query<kAnyText>},
+    {Keyword::RegQueryValue, Query<REG_SZ>},
+    {Keyword::RegSetBin, Set<REG_BINARY>},
+    {Keyword::RegSetDword, Set<REG_DWORD>},
+    {Keyword::RegSetEx, SetAnyType},
+    {Keyword::RegSetExpSz, Set<REG_EXPAND_SZ>},
+    {Keyword::RegSetMulSz, SetStrings},
+    {Keyword::RegSetQword, Set<REG_QWORD>},
+    {Keyword::RegSetValue, Set<REG_SZ>},
+};
 
 }  // namespace

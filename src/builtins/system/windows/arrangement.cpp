@@ -100,6 +100,6 @@ void WinArrange(Call& call) {
   ForceForegroundWindow(call.bds, windows.front());
 }
 
-const BuiltinGroup kArrangementBuiltins(Posts::Maybe, {{Keyword::WinArrange, WinArrange}});
+const PostingBuiltinGroup kArrangementBuiltins = {{Keyword::WinArrange, WinArrange}};
 
 }  // namespace

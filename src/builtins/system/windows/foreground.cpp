@@ -145,11 +145,11 @@ void SetDialogMethod(IntControlCall& request) {
   if (request.Int(1) == kOff) method = kOff;
 }
 
-const BuiltinGroup kActivationBuiltins(Posts::Maybe, {
-                                                         {Keyword::WinActivate, WinActivate},
-                                                         {Keyword::WinActivChild, WinActiveChild},
-                                                         {Keyword::WinActiveChild, WinActiveChild},
-                                                     });
+const PostingBuiltinGroup kActivationBuiltins = {
+    {Keyword::WinActivate, WinActivate},
+    {Keyword::WinActivChild, WinActiveChild},
+    {Keyword::WinActiveChild, WinActiveChild},
+};
 
 const IntControlGroup kActivationRequests = {{61, SetWindowMethod}, {62, SetDialogMethod}};
 

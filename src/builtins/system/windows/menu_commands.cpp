@@ -68,8 +68,8 @@ void SendMenusToEx(Call& call) {
   call.Return(executed);
 }
 
-const BuiltinGroup kMenuCommandBuiltins(Posts::Maybe,
-                                        {{Keyword::SendMenusTo, SendMenusTo}, {Keyword::SendMenusToEx, SendMenusToEx}});
+const PostingBuiltinGroup kMenuCommandBuiltins = {{Keyword::SendMenusTo, SendMenusTo},
+                                                  {Keyword::SendMenusToEx, SendMenusToEx}};
 
 }  // namespace
 

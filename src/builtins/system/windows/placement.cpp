@@ -147,14 +147,11 @@ void WinPositionChild(Call& call) {
                    MulDiv(frame.right, kFullExtent, area.cx), MulDiv(frame.bottom, kFullExtent, area.cy))));
 }
 
-const BuiltinGroup kPlacementBuiltins(Posts::Maybe, {
-                                                        {Keyword::WinPlace, WinPlace},
-                                                        {Keyword::WinPlaceChild, WinPlaceChild},
-                                                        {Keyword::WinPlaceGet, WinPlaceGetSet},
-                                                        {Keyword::WinPlaceSet, WinPlaceGetSet},
-                                                        {Keyword::WinPosition, WinPosition},
-                                                        {Keyword::WinPositionChild, WinPositionChild},
-                                                    });
+const PostingBuiltinGroup kPlacementBuiltins = {
+    {Keyword::WinPlace, WinPlace},          {Keyword::WinPlaceChild, WinPlaceChild},
+    {Keyword::WinPlaceGet, WinPlaceGetSet}, {Keyword::WinPlaceSet, WinPlaceGetSet},
+    {Keyword::WinPosition, WinPosition},    {Keyword::WinPositionChild, WinPositionChild},
+};
 
 }  // namespace
 

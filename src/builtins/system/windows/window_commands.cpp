@@ -101,17 +101,16 @@ void WindowOnTop(Call& call) {
   if (window) call.Return(KeepOnTop(window, call.Int(2)));
 }
 
-const BuiltinGroup kWindowCommandBuiltins(
-    Posts::Maybe, {
-                      {Keyword::WinClose, CommandWindow<Close, Message::WinCloseWindowNotFound>},
-                      {Keyword::WinCloseNot, WinCloseNot},
-                      {Keyword::WindowOnTop, WindowOnTop},
-                      {Keyword::WinHide, CommandWindow<Hide, Message::WinHideWindowNotFound>},
-                      {Keyword::WinIconize, CommandWindow<Iconize, Message::WinIconizeWindowNotFound>},
-                      {Keyword::WinShow, CommandWindow<ShowWindowNormal, Message::WinShowWindowNotFound>},
-                      {Keyword::WinTitle, WinTitle},
-                      {Keyword::WinZoom, CommandWindow<Zoom, Message::WinZoomWindowNotFound>},
-                  });
+const PostingBuiltinGroup kWindowCommandBuiltins = {
+    {Keyword::WinClose, CommandWindow<Close, Message::WinCloseWindowNotFound>},
+    {Keyword::WinCloseNot, WinCloseNot},
+    {Keyword::WindowOnTop, WindowOnTop},
+    {Keyword::WinHide, CommandWindow<Hide, Message::WinHideWindowNotFound>},
+    {Keyword::WinIconize, CommandWindow<Iconize, Message::WinIconizeWindowNotFound>},
+    {Keyword::WinShow, CommandWindow<ShowWindowNormal, Message::WinShowWindowNotFound>},
+    {Keyword::WinTitle, WinTitle},
+    {Keyword::WinZoom, CommandWindow<Zoom, Message::WinZoomWindowNotFound>},
+};
 
 void RequestOnTop(IntControlCall& request) {
   const HWND window = RequireWindow(request.call, 2, Message::IntControlWindowNotFound, Search::OnePass);

@@ -109,13 +109,11 @@ void WinItemProcId(Call& call) {
   call.Return(job.list.Text());
 }
 
-const BuiltinGroup kWindowListBuiltins(Posts::Maybe, {
-                                                         {Keyword::WinItemChild, WinItemChild},
-                                                         {Keyword::WinItemize, WinItemize},
-                                                         {Keyword::WinItemizeEx, WinItemizeEx},
-                                                         {Keyword::WinItemNameId, WinItemNameId},
-                                                         {Keyword::WinItemProcId, WinItemProcId},
-                                                     });
+const PostingBuiltinGroup kWindowListBuiltins = {
+    {Keyword::WinItemChild, WinItemChild},   {Keyword::WinItemize, WinItemize},
+    {Keyword::WinItemizeEx, WinItemizeEx},   {Keyword::WinItemNameId, WinItemNameId},
+    {Keyword::WinItemProcId, WinItemProcId},
+};
 
 bool BelongsToWow64Process(HWND window) {
   const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, WindowProcessId(window)));

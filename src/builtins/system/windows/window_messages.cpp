@@ -32,10 +32,10 @@ void SendTextMessage(Call& call) {
   call.Return(SendText<Char>(call.bds, call.Text<char>(1), call.Int(2), call.Int(3), call.Text<Char>(4)).value_or(0));
 }
 
-const BuiltinGroup kWindowMessageBuiltins(Posts::Maybe, {
-                                                            {Keyword::SendMessageA, SendTextMessage<char>},
-                                                            {Keyword::SendMessageW, SendTextMessage<wchar_t>},
-                                                        });
+const PostingBuiltinGroup kWindowMessageBuiltins = {
+    {Keyword::SendMessageA, SendTextMessage<char>},
+    {Keyword::SendMessageW, SendTextMessage<wchar_t>},
+};
 
 void RequestSend(IntControlCall& request) {
   request.Answer(

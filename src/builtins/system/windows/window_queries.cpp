@@ -90,20 +90,12 @@ void MsgTextGet(Call& call) {
   call.Return(Narrow(call.bds, text));
 }
 
-const BuiltinGroup kWindowQueryBuiltins(Posts::Maybe, {
-                                                          {Keyword::DllHinst, DllHinst},
-                                                          {Keyword::DllHwnd, DllHwnd},
-                                                          {Keyword::FindWindow, TitleByClass},
-                                                          {Keyword::MsgTextGet, MsgTextGet},
-                                                          {Keyword::WinExeName, WinExeName},
-                                                          {Keyword::WinExist, WinExist},
-                                                          {Keyword::WinExistChild, WinExistChild},
-                                                          {Keyword::WinGetActive, WinGetActive},
-                                                          {Keyword::WinIdGet, WinIdGet},
-                                                          {Keyword::WinIsDos, WinIsDos},
-                                                          {Keyword::WinName, WinName},
-                                                          {Keyword::WinState, WinState},
-                                                      });
+const PostingBuiltinGroup kWindowQueryBuiltins = {
+    {Keyword::DllHinst, DllHinst},           {Keyword::DllHwnd, DllHwnd},           {Keyword::FindWindow, TitleByClass},
+    {Keyword::MsgTextGet, MsgTextGet},       {Keyword::WinExeName, WinExeName},     {Keyword::WinExist, WinExist},
+    {Keyword::WinExistChild, WinExistChild}, {Keyword::WinGetActive, WinGetActive}, {Keyword::WinIdGet, WinIdGet},
+    {Keyword::WinIsDos, WinIsDos},           {Keyword::WinName, WinName},           {Keyword::WinState, WinState},
+};
 
 void GetHostHandle(IntControlCall& request) { request.Answer(WindowNumber(request.bds.host.dialogOwner)); }
 

@@ -64,12 +64,12 @@ void WinWaitReady(Call& call) {
   if (window) call.Return(WaitWindowProcessIdle(call.bds, window, call.Int(2)));
 }
 
-const BuiltinGroup kWindowWaitBuiltins(Posts::Maybe, {
-                                                         {Keyword::WinWaitChild, WinWaitChild},
-                                                         {Keyword::WinWaitClose, WinWaitClose},
-                                                         {Keyword::WinWaitExist, WinWaitExist},
-                                                         {Keyword::WinWaitReady, WinWaitReady},
-                                                     });
+const PostingBuiltinGroup kWindowWaitBuiltins = {
+    {Keyword::WinWaitChild, WinWaitChild},
+    {Keyword::WinWaitClose, WinWaitClose},
+    {Keyword::WinWaitExist, WinWaitExist},
+    {Keyword::WinWaitReady, WinWaitReady},
+};
 
 void RequestWaitReady(IntControlCall& request) {
   const HWND window = RequireWindow(request.call, 2, Message::IntControlWindowNotFound, Search::OnePass);
