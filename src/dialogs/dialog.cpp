@@ -73,6 +73,6 @@ void LastDialogPosition(IntControlCall& request) {
 }
 
 const PostingBuiltinGroup kDialogBuiltins = {{Keyword::Dialog, Dialog}};
-const IntControlGroup kDialogRequests({{49, SetDialogFrame}, {75, LastDialogPosition}});
+const IntControlGroup kDialogRequests = {{49, SetDialogFrame}, {75, LastDialogPosition}};
 
 }  // namespace

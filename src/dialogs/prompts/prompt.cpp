@@ -32,7 +32,7 @@ void ChooseDialogRectangle(IntControlCall& request) {
 
 void UseGuiFont(IntControlCall& request) { request.Exchange(request.bds.settings.guiFontDialogs, 0, 1); }
 
-const IntControlGroup kPromptRequests({{28, ChooseDialogFont}, {52, UseGuiFont}, {63, ChooseDialogRectangle}});
+const IntControlGroup kPromptRequests = {{28, ChooseDialogFont}, {52, UseGuiFont}, {63, ChooseDialogRectangle}};
 
 }  // namespace
 

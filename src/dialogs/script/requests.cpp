@@ -146,7 +146,7 @@ void DialogControlState(Call& call) {
   }
 }
 
-// TODO: request 4, which loads a picture object and needs no control, comes with the hosted controls.
+// Loading a picture needs no control.
 void DialogObject(Call& call) {
   if (static_cast<ObjectRequestNumber>(call.Int(3)) == ObjectRequestNumber::LoadPicture) {
     if (DialogOf(call) && RequireArguments(call, 4)) DlgLoadPictureObject(call.bds, call.Arg(4), call.Result());

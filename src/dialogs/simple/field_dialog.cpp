@@ -16,8 +16,8 @@ void SwitchSetting(IntControlCall& request) {
   request.Answer(std::exchange(request.bds.settings.*Setting, request.Int(1) != 0));
 }
 
-const IntControlGroup kListRequests({{4, SwitchSetting<&Settings::fileListStayOpen>},
-                                     {33, SwitchSetting<&Settings::itemBoxMultiSelect>}});
+const IntControlGroup kListRequests = {{4, SwitchSetting<&Settings::fileListStayOpen>},
+                                       {33, SwitchSetting<&Settings::itemBoxMultiSelect>}};
 
 }  // namespace
 
