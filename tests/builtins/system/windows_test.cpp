@@ -107,6 +107,13 @@ TEST_F(Windows, AreClosedUnlessNamed) {
       {{"WinExist(main) : WinExist('Long') : WinExist('Fixture Disabled') : WinExist('Fixture Hidden')", "1111"}});
 }
 
+TEST_F(Windows, AreAskedToCloseOrEndedWithTheirProcess) {
+  EXPECT_EQ(Eval("IntControl(47, 'Fixture Popup', 0, 0, 0)"), "1");
+  ExpectSoon("WinExist('Fixture Popup') : WinExist(main)", "01");
+  EXPECT_EQ(Eval("IntControl(56, main, 0, 0, 0)"), "1");
+  EXPECT_TRUE(program.AwaitEnd());
+}
+
 TEST_F(Windows, ReceiveMessages) {
   host.Run(
       "id = WinIdGet(main)\nhandle = DllHwnd(main)\nSendMessageA(id, 12, 65537, 'a')\nSendMessageW(' %handle% ', 12, "

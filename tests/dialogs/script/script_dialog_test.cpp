@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/dialog_driver.h"
+#include "support/import_patch.h"
 #include "support/sandbox.h"
 #include "support/test_host.h"
 
@@ -215,6 +216,49 @@ TEST(ScriptDialog, ASpinnerKeepsItsRangeAndResizingIsReported) {
   EXPECT_EQ(host.Transcript(Procedure("D", body) + Define("D", {"SPINNER,s,spin,DEFAULT,DEFAULT,1,0" + kPlain}) +
                             "DMinWidth = 10\nspin = '1|10'\nDialog('D')\nEcho(spin)"),
             "8 0\n10\n");
+}
+
+template <class Handle>
+std::vector<Handle> made;
+
+// Stands in for a function that creates something, and notes what it creates.
+template <auto Create, class... Arguments>
+auto WINAPI Noted(Arguments... arguments) {
+  const auto handle = Create(arguments...);
+  return made<std::remove_const_t<decltype(handle)>>.emplace_back(handle);
+}
+
+template <class Handle>
+void ExpectAllGone(auto exists) {
+  EXPECT_FALSE(made<Handle>.empty());
+  for (const Handle handle : std::exchange(made<Handle>, {})) EXPECT_TRUE(handle && !exists(handle));
+}
+
+TEST(ScriptDialog, FontsBrushesBitmapsAndMenusGoWithTheDialog) {
+  const ImportPatch fonts("CreateFontIndirectW", Noted<CreateFontIndirectW, const LOGFONTW*>);
+  const ImportPatch brushes("CreateSolidBrush", Noted<CreateSolidBrush, COLORREF>);
+  const ImportPatch bitmaps("LoadImageW", Noted<LoadImageW, HINSTANCE, const wchar_t*, UINT, int, int, UINT>);
+  const ImportPatch bars("CreateMenu", Noted<CreateMenu>);
+  const ImportPatch popups("CreatePopupMenu", Noted<CreatePopupMenu>);
+  const std::string dialog = R"(
+      bytes = BinaryAlloc(58)
+      BinaryPokeHex(bytes, 0, '424D3A000000000000003600000028000000010000000100000001001800')
+      BinaryEodSet(bytes, 58)
+      BinaryWrite(bytes, 'dot.bmp')
+  )" + Define("D", {"STATICTEXT,text,DEFAULT,x,DEFAULT,1,0,Arial|6656|70|34,1|2|3,4|5|6",
+                    "PICTURE,picture,DEFAULT,x,DEFAULT,2,0,DEFAULT,DEFAULT,dot.bmp", "MENUBAR,bar",
+                    "MENUITEM,top,bar,Top,DEFAULT,1,0", "MENUITEM,item,top,Item,DEFAULT,1,0",
+                    "MENUITEM,context,text,Context,DEFAULT,1,0"});
+  const std::string replace =
+      "DialogControlSet(h, 'text', 11, '7|8|9')\nDialogControlSet(h, 'picture', 12, 'dot.bmp')\n";
+  for (const auto& [ending, error] : {std::pair("Return 1", 0), std::pair("x = 1 / 0", 3062)}) {
+    TestHost host;
+    EXPECT_EQ(host.Run(Procedure("D", replace + ending) + dialog + "Dialog('D')").error, error);
+    ExpectAllGone<HFONT>(GetObjectType);
+    ExpectAllGone<HBRUSH>(GetObjectType);
+    ExpectAllGone<HANDLE>(GetObjectType);
+    ExpectAllGone<HMENU>(IsMenu);
+  }
 }
 
 }  // namespace
