@@ -46,6 +46,17 @@ std::string MenuItemNames(const Control& owner) {
   return JoinItems<char>(names, "\t");
 }
 
+// An edit box that is lower than its text would draw over its bottom edge.
+void KeepTextOffTheFrame(HDC context, HWND edit) {
+  wchar_t text[32];
+  SIZE size{};
+  RECT client, clip;
+  GetTextExtentPoint32W(context, text, GetWindowTextW(edit, text, std::size(text)), &size);
+  GetClientRect(edit, &client);
+  if (client.bottom > size.cy || GetClipBox(context, &clip) == NULLREGION) return;
+  ExcludeClipRect(context, client.left, client.bottom, client.right, client.bottom + size.cy);
+}
+
 }  // namespace
 
 void Place::SetUnits(size_t which, int units) {
@@ -193,7 +204,8 @@ bool Control::IsTransparent() const {
   return backColor == kNoColor && (Is(StaticText) || Is(VaryText) || Is(RadioButton) || Is(CheckBox));
 }
 
-HBRUSH Control::OnColor(HDC context, HWND) {
+HBRUSH Control::OnColor(HDC context, HWND painted) {
+  if (Is(ControlType::EditBox) || Is(ControlType::Spinner)) KeepTextOffTheFrame(context, painted);
   if (textColor == kNoColor && !backBrush && !IsTransparent()) return nullptr;
   if (textColor != kNoColor) SetTextColor(context, textColor);
   backColor == kNoColor ? SetBkMode(context, TRANSPARENT) : SetBkColor(context, backColor);

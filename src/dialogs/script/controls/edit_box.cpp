@@ -7,6 +7,7 @@
 namespace {
 
 constexpr size_t kMaxTabStops = 2047;
+constexpr size_t kMaxTabStopLength = 252;
 
 class EditBox : public Control {
  public:
@@ -99,9 +100,9 @@ class MultiLineBox : public EditBox {
 
   bool SetTabStops(std::string_view list) const {
     std::vector<int> stops;
-    for (const std::string_view field : SplitItems(list, "\t")) {
-      if (!Trim(field).empty() && IsIntegerText(field) && stops.size() < kMaxTabStops)
-        stops.push_back(TextToInt(field));
+    for (const std::string_view item : SplitItems(list, "\t")) {
+      const std::string_view field = Truncated(TrimLeft(item), kMaxTabStopLength);
+      if (!field.empty() && IsIntegerText(field) && stops.size() < kMaxTabStops) stops.push_back(TextToInt(field));
     }
     const bool accepted = Send(EM_SETTABSTOPS, stops.size(), stops.data());
     Repaint();
