@@ -207,7 +207,9 @@ TEST_F(StandardDialogs, ColorsAndFonts) {
   };
   EXPECT_EQ(Answer("Echo(ItemExtract(3, AskFont(0, 0, '', 0), @TAB))", pickFont, IDOK, ""), "#000000\n");
 
-  // Each stand-in changes what it was given, which shows what the last call has stored.
+  // Each stand-in changes what it was given, which shows what the last call has stored. The prefix may hold what an
+  // earlier test stored under the same name.
+  RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Quorvane\\k");
   const ImportPatch color(
       "ChooseColorA", +[](CHOOSECOLORA* request) -> BOOL {
         request->rgbResult = --request->lpCustColors[15];
