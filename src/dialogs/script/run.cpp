@@ -5,6 +5,7 @@
 #include "core/diagnostics/controls.h"
 #include "core/diagnostics/modal.h"
 #include "core/hooks.h"
+#include "dialogs/prompts/prompt.h"
 #include "dialogs/script/dialog_record.h"
 
 namespace {
@@ -136,11 +137,13 @@ void MovePointerTo(const Control& control) {
 }
 
 int RunDialogV6(BDS& bds, DialogFormat format) {
-  const InputUnblocked unblocked(bds);
   DialogRecord dialog(bds, format);
-  if (ParseDialog(dialog)) Run(dialog);
+  {
+    const InputUnblocked unblocked(bds);
+    if (ParseDialog(dialog)) Run(dialog);
+  }
   bds.State<ButtonCaptions>().Take();
   if (dialog.closingError != Message::None) bds.error = dialog.closingError;
-  if (dialog.dlgResult == 0) FailUnlessFailed(bds, Message::Cancel);
+  if (dialog.dlgResult == 0 && !bds.Failed()) CancelAndReleaseInput(bds);
   return dialog.dlgResult;
 }

@@ -53,6 +53,7 @@ TEST(ScriptDialog, BadDefinitionsGiveTheirErrors) {
       {{"CHECKBOX,a,v,x,\"default\""}, 3958},
       {{"CHECKBOX,a,v,x,1,1,0,Arial|1|2"}, 3954},
       {{"CHECKBOX,a,v,x,1,1,0,DEFAULT,1|2|256"}, 3955},
+      {{"MENUBAR"}, 3951},
       {{"MENUBAR,a", "MENUBAR,b"}, 3986},
       {{item + "a,none,x,DEFAULT,1,0"}, 3987},
       {{item + "a,b,x,DEFAULT,1,0", item + "b,a,x,DEFAULT,1,0"}, 3988},
@@ -174,6 +175,19 @@ TEST(ScriptDialog, ExitErrorsAndCancelInATimerEventLeaveNoWindow) {
         Procedure("D", body) + Define("D", {}) + "Echo(Dialog('D'))\nExit\n:cancel\nEcho('cancelled')";
     EXPECT_EQ(host.Transcript(script), transcript) << statement;
     EXPECT_EQ(FindWindowW(L"qx0wcdl3", nullptr), nullptr);
+  }
+}
+
+// IgnoreInput blocks again after a dialog, unless the user cancelled it: a script that stops there must not leave the
+// user locked out.
+TEST(ScriptDialog, ACancelledDialogLeavesInputUnblocked) {
+  static std::string calls;
+  const ImportPatch block("BlockInput", +[](BOOL on) { return calls += on ? '1' : '0', TRUE; });
+  for (const auto& [answer, expected] : {std::pair{"0", "1010"}, std::pair{"5", "101"}}) {
+    calls.clear();
+    TestHost host;
+    host.Run("IgnoreInput(1)\n" + Procedure("D", std::string("Return ") + answer) + Define("D", {}) + "Dialog('D')");
+    EXPECT_EQ(calls, expected) << answer;
   }
 }
 
