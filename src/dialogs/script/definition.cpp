@@ -84,7 +84,8 @@ class ControlParser {
   }
 
   Message ReadName() {
-    if (!dialog_.IsNamed() || fields_.AtEnd()) return Message::None;
+    if (!dialog_.IsNamed()) return Message::None;
+    if (fields_.AtEnd()) return Message::DialogTooFewItemsControlsDefinition;
     const std::string field = fields_.Next();
     control_.name = IsDefault(field) ? IntToText(control_.number) : field;
     if (field.empty()) return Message::DialogControlNameMissing;
