@@ -1,6 +1,8 @@
 // What hosts and extenders can ask of the engine, and extenders that misbehave while they are loaded.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "base/owners.h"
 #include "support/test_host.h"
 
@@ -169,6 +171,87 @@ TEST_F(Services, SteerTheInstance) {
     Ask(ORN_SERVICE_SET_ERROR, nullptr, nullptr, 9999);
   };
   EXPECT_EQ(Run("While 1\nProbe()\nBreak\nEndWhile\nExit\n:Cancel\nEcho('cancelled')", cancel), "cancelled\n");
+}
+
+TEST_F(Services, ShareSettingsWithIntControl) {
+  // Each setter answers the value before; a number out of its range changes nothing.
+  const struct {
+    int code;
+    int64_t number, result;
+  } steps[] = {{ORN_SERVICE_SET_DIALOG_HOOK, 1, 0},
+               {ORN_SERVICE_SET_DIALOG_HOOK, 0, 1},
+               {ORN_SERVICE_SET_SHOW_HIDDEN, 1, 0},
+               {ORN_SERVICE_SET_SHOW_HIDDEN, 2, 1},
+               {ORN_SERVICE_SET_WEB_HELP, 0, 1},
+               {ORN_SERVICE_SET_WEB_HELP, -1, 0},
+               {ORN_SERVICE_PING, 0, 1},
+               {ORN_SERVICE_EXIT_REQUESTED, 0, 0}};
+  for (const auto& step : steps) EXPECT_EQ(Ask(step.code, nullptr, nullptr, step.number), step.result) << &step - steps;
+
+  EXPECT_EQ(host.Transcript("Echo(IntControl(5, 0, 0, 0, 0))\nIntControl(29, ',', 0, 0, 0)\n"
+                            "IntControl(12, 6, 'kept for the host', 0, 0)"),
+            "1\n");
+  EXPECT_EQ(Ask(ORN_SERVICE_SET_SHOW_HIDDEN), 0);
+  EXPECT_EQ(Ask(ORN_SERVICE_FILE_DELIMITER), ',');
+  EXPECT_EQ(Ask(ORN_SERVICE_RUN_CONTROL_BITS), 6);
+  EXPECT_EQ(Ask(ORN_SERVICE_KEPT_TEXT, text, nullptr, 5), 1);
+  EXPECT_STREQ(text, "kept");
+
+  Ask(ORN_SERVICE_STOP);
+  EXPECT_EQ(Ask(ORN_SERVICE_EXIT_REQUESTED), 1);
+}
+
+TEST_F(Services, ReachTheRunningLineAndItsErrorText) {
+  std::vector<int64_t> offsets;
+  const auto work = [&](const ExtenderServices&, ExtenderValue&) {
+    offsets.push_back(Ask(ORN_SERVICE_LINE_OFFSET));
+    if (offsets.size() == 2) Ask(ORN_SERVICE_ADD_ERROR_INFO, "told by the host");
+  };
+  EXPECT_EQ(Run("IntControl(73, 1, 0, 0, 0)\nProbe()\nx = 1\nProbe() + 1 / 0\nExit\n"
+                ":qxerrorhandler\nEcho(qxerroradditionalinfo)",
+                work),
+            "told by the host\n");
+  ASSERT_EQ(offsets.size(), 2u);
+  EXPECT_EQ(offsets[1] - offsets[0], std::ssize(std::string_view("Probe()\nx = 1\n")));
+}
+
+TEST_F(Services, CopyIntoBuffersAndScrambleTexts) {
+  host.Run("b = BinaryAlloc(8)");
+  EXPECT_EQ(Ask(ORN_SERVICE_FILL_BUFFER, "xyz", Slot(3), 0, Slot(kFirstBuffer)), 1);
+  EXPECT_EQ(host.Transcript("Echo(BinaryPeekStr(b, 0, 8) : BinaryEodGet(b))"), "xyz3\n");
+
+  char plain[] = "plain text", scrambled[] = "plain text";
+  EXPECT_EQ(Ask(ORN_SERVICE_SCRAMBLE, scrambled), 1);
+  // A scrambled byte may be 0, but the terminator stays where it was.
+  EXPECT_NE(std::memcmp(scrambled, plain, sizeof plain - 1), 0);
+  EXPECT_EQ(scrambled[sizeof plain - 1], '\0');
+
+  HWND window = reinterpret_cast<HWND>(Ask(ORN_SERVICE_HOST_WINDOW));
+  Ask(ORN_SERVICE_PLACE_WINDOW, "250,500,750,1000", nullptr, reinterpret_cast<intptr_t>(window));
+  EXPECT_EQ(Ask(ORN_SERVICE_SAVE_WINDOW_PLACE, "Spot", nullptr, reinterpret_cast<intptr_t>(window)), 1);
+  char saved[32] = "";
+  DWORD size = sizeof saved;
+  EXPECT_EQ(RegGetValueA(HKEY_LOCAL_MACHINE, R"(Software\Quorvane\Settings\ZURUDEVE\MAIN)", "Spot", RRF_RT_REG_SZ,
+                         nullptr, saved, &size),
+            ERROR_SUCCESS);
+  EXPECT_STREQ(saved, "250,500,750,1000");
+}
+
+TEST(HeapServices, StoreATextThatTheCallerOwns) {
+  std::string leaks;
+  const auto report = std::exchange(TestHost::onLeak, [&leaks](const std::string& what) { leaks += what; });
+  {
+    TestHost host;
+    const auto ask = [&host](int code, const char* text, intptr_t pointer) {
+      return host.engine->Service(code, text, nullptr, 0, pointer);
+    };
+    const int64_t offset = ask(ORN_SERVICE_HEAP_STORE, "kept", 0);
+    ASSERT_NE(offset, 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(ask(ORN_SERVICE_HEAP_ADDRESS, nullptr, offset)), "kept");
+    EXPECT_EQ(ask(ORN_SERVICE_HEAP_ADDRESS, nullptr, 0), 0);
+  }
+  TestHost::onLeak = report;
+  EXPECT_EQ(leaks, R"(leaked texts: "kept")");
 }
 
 TEST(Callbacks, AreServedBetweenRunsAndAfterAnError) {
