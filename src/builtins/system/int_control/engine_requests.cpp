@@ -95,8 +95,6 @@ void Diagnose(IntControlCall& request) {
   }
 }
 
-void DialogOwner(IntControlCall& request) { request.Answer(HandleToLong(request.bds.host.dialogOwner)); }
-
 void ReloadMessages(IntControlCall&) { ReloadMessageLanguage(); }
 
 std::string SystemMessage(DWORD code) {
@@ -169,10 +167,9 @@ void LargestHeapBlock(IntControlCall& request) {
 void DoNothing(IntControlCall&) {}
 
 const IntControlGroup kEngineRequests = {
-    {1, ShowParameters}, {7, EchoLines},       {8, EndThroughHost},    {12, SetRunControl},
-    {13, Diagnose},      {20, DialogOwner},    {26, ReloadMessages},   {34, ErrorText},
-    {38, SetLogMode},    {50, SetSupportPage}, {71, DumpIntoTrace},    {77, Statistics},
-    {85, KeepNumber},    {89, VariableText},   {90, LargestHeapBlock}, {101, DoNothing},
+    {1, ShowParameters},  {7, EchoLines},   {8, EndThroughHost}, {12, SetRunControl},    {13, Diagnose},
+    {26, ReloadMessages}, {34, ErrorText},  {38, SetLogMode},    {50, SetSupportPage},   {71, DumpIntoTrace},
+    {77, Statistics},     {85, KeepNumber}, {89, VariableText},  {90, LargestHeapBlock}, {101, DoNothing},
 };
 
 }  // namespace

@@ -30,5 +30,9 @@ const PostingBuiltinGroup kIntControlBuiltins = {{Keyword::IntControl, IntContro
 }  // namespace
 
 IntControlGroup::IntControlGroup(std::initializer_list<IntControlRequest> requests) {
-  for (const auto [number, handler] : requests) handlers.at(number) = handler;
+  for (const auto [number, handler] : requests) {
+    // Two handlers for one request would leave the answer to the order of static construction.
+    if (handlers.at(number)) std::abort();
+    handlers.at(number) = handler;
+  }
 }
