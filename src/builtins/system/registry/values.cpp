@@ -167,8 +167,9 @@ std::optional<std::string> ParseByteList(std::wstring_view list) {
 std::optional<std::string> ParseDword(std::wstring_view text, int base) {
   text = Trim(text);
   const bool negative = text.starts_with('-');
-  auto number = BaseTextToInt(text.substr(negative || text.starts_with('+')), base);
-  if (!number) return std::nullopt;
+  const auto digits = text.substr(negative || text.starts_with('+'));
+  auto number = BaseTextToInt(digits, base);
+  if (!number || digits.empty()) return std::nullopt;
   if (negative) number = 0 - *number;
   return std::string(reinterpret_cast<const char*>(&*number), sizeof *number);
 }
