@@ -22,7 +22,8 @@ void IniItemize(Call& call) {
   const auto section = call.Text<char>(1);
   std::string names = ReadNames(section.empty() ? nullptr : section.c_str(), call.Text<char>(2));
   if (names.empty() || names.front() == '\0') return call.Return(kNothingFound);
-  names.erase(names.find_last_not_of('\0') + 1);
+  // An empty name, such as that of a line "=value", ends the list.
+  names.erase(std::min(names.find(std::string_view("\0\0", 2)), names.find_last_not_of('\0') + 1));
   std::ranges::replace(names, '\0', '\t');
   call.Return(names);
 }
