@@ -4,6 +4,7 @@
 #include "base/file_io.h"
 #include "base/paths.h"
 #include "builtins/files/attributes.h"
+#include "builtins/files/directory_entries.h"
 #include "builtins/files/disks.h"
 #include "builtins/files/file_list.h"
 #include "builtins/files/masks.h"
@@ -33,10 +34,62 @@ void ForEachFilePair(Call& call, const FilePairCallback& callback) {
 
 // ---- Copying and moving ----
 
+bool IsSameFile(const std::wstring& a, const std::wstring& b) {
+  const auto identity = [](const std::wstring& name) -> std::optional<std::tuple<DWORD, DWORD, DWORD>> {
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const UniqueHandle file(CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!file || !GetFileInformationByHandle(file.Get(), &info)) return std::nullopt;
+    return std::tuple(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
+  };
+  const auto first = identity(a);
+  return first && first == identity(b);
+}
+
+// Keeps the error of the call that failed before.
+void RemoveTemporary(const std::wstring& name) {
+  const DWORD error = GetLastError();
+  SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(name.c_str());
+  SetLastError(error);
+}
+
+bool CopyInPlace(const std::wstring& source, const std::wstring& target) {
+  return CopyFileW(source.c_str(), target.c_str(), FALSE);
+}
+
+// A copy that fails midway, as on a read error, would leave a damaged file in the target's place. So the copy is made
+// beside the old target, which it replaces only when complete. The system copies in place where it refuses the
+// target anyway (read-only, hidden, or the source itself), where it keeps the replacement out (the target is open), and
+// where the volume lacks room for both.
+bool CopyOverExisting(const std::wstring& source, const DirectoryEntry& existing, const std::wstring& target) {
+  constexpr DWORD kRefusedTargets = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+  if ((existing.attributes & kRefusedTargets) || IsSameFile(source, target)) return CopyInPlace(source, target);
+
+  const std::wstring folder(SplitPath(target).folder);
+  std::wstring temporary(folder.size() + MAX_PATH, L'\0');
+  if (!GetTempFileNameW(folder.empty() ? L"." : folder.c_str(), L"orn", 0, temporary.data())) {
+    return CopyInPlace(source, target);
+  }
+  temporary.resize(temporary.find(L'\0'));
+  if (!CopyFileW(source.c_str(), temporary.c_str(), FALSE)) {
+    const DWORD error = GetLastError();
+    RemoveTemporary(temporary);
+    return (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) && CopyInPlace(source, target);
+  }
+  // The name in the directory keeps the case in which the old target was written.
+  if (MoveFileExW(temporary.c_str(), (folder + existing.name).c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  RemoveTemporary(temporary);
+  return CopyInPlace(source, target);
+}
+
 bool CopyOneFile(BDS& bds, const std::wstring& source, const std::wstring& target) {
   if (const auto port = PortName(target))
     return FileCopyToPort(bds, source, *port) || Fail(bds, Message::FileCopyFailed);
-  return CopyFileW(source.c_str(), target.c_str(), FALSE) || FailCall(bds, "CopyFile", Message::FileCopyFailed);
+  const auto existing = FindFirstEntry(target);
+  const bool copied =
+      existing && !existing->IsDirectory() ? CopyOverExisting(source, *existing, target) : CopyInPlace(source, target);
+  return copied || FailCall(bds, "CopyFile", Message::FileCopyFailed);
 }
 
 // The old target goes only in the step that puts the source in its place.

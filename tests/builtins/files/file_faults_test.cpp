@@ -115,6 +115,33 @@ TEST_F(Files, ShortWritesAreErrorsAndAnAppendIsTakenBack) {
   EXPECT_EQ(Contents(L"new"), "(missing)");
 }
 
+// Writes half of the file and then fails, as a copy that meets a bad sector or a locked range does.
+DWORD copyFailure = 0;
+BOOL WINAPI CopyHalf(const wchar_t* source, const wchar_t* target, BOOL failIfExists) {
+  if (!CopyFileW(source, target, failIfExists)) return FALSE;
+  if (!copyFailure) return TRUE;
+  const UniqueHandle file = OpenForWriting(target, OPEN_EXISTING);
+  SetFilePointer(file.Get(), 2, nullptr, FILE_BEGIN);
+  SetEndOfFile(file.Get());
+  SetLastError(std::exchange(copyFailure, 0));
+  return FALSE;
+}
+
+TEST_F(Files, ACopyThatFailsMidwayKeepsTheOldTarget) {
+  WriteTestFile("source", "new");
+  const ImportPatch copy("CopyFileW", CopyHalf);
+  // Without room for a second copy beside the old target, the copy goes in place.
+  const std::tuple<DWORD, int, const char*> cases[] = {
+      {ERROR_READ_FAULT, 1008, "old"}, {ERROR_DISK_FULL, 0, "new"}, {0, 0, "new"}};
+  for (const auto& [failure, error, contents] : cases) {
+    WriteTestFile("target", "old");
+    copyFailure = failure;
+    EXPECT_EQ(host.Run("FileCopy('source', 'target', 0)").error, error) << failure;
+    EXPECT_EQ(Contents(L"target"), contents) << failure;
+    EXPECT_EQ(host.Transcript("Echo(FileItemize('*'))"), "source\ttarget\n");
+  }
+}
+
 TEST_F(Files, FailingCallsAreReported) {
   WriteTestFile("a", "1");
   const ImportPatch stamps("SetFileTime", Refuse);
