@@ -107,6 +107,20 @@ TEST(HostFunctions, CanReadTheirOwnArgumentsAndMakeArrays) {
   EXPECT_EQ(host.Transcript("Echo(ArrInfo(Row('3' + 1), 6))"), "4\n");
 }
 
+TEST(HostFunctions, CanReadBareWords) {
+  TestHost host;
+  static std::string codes;
+  host.Define("words", {.kind = ORN_KIND_FUNCTION, .counts = ORN_OWN_ARGUMENTS}, [](const HostCall& call) {
+    for (int i = 0; i < 2; ++i) codes += std::to_string(get_string_token(call.services->bds)) + " ";
+    get_token(call.services->bds);
+    return call.Answer({.integer = 1, .flags = ORN_INT});
+  });
+  EXPECT_EQ(host.Transcript("Echo(Words( ab\t_c9 ))"), "1\n");
+  EXPECT_EQ(host.Transcript("Echo(Words(ab ; a comment"), "error 3066");
+  EXPECT_EQ(host.Transcript("Words(+)"), "error 3054");
+  EXPECT_EQ(codes, "-1 -1 -1 59 3054 3054 ");
+}
+
 TEST(Notices, FollowLinesAndCalls) {
   WriteTestFile("inner.qxt", "x = 1 / param1");
   TestHost host;
