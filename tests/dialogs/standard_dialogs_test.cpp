@@ -389,6 +389,23 @@ TEST_F(StandardDialogs, Version5FileList) {
   EXPECT_EQ(Answer("f = ''\nIntControl(4, 0, 0, 0, 0)\nDialog('d')\nEcho(f)"), "NOFILESELECTED\n");
 }
 
+std::wstring played;
+
+TEST_F(StandardDialogs, PromptsAndNoticesHaveSoundsOfTheirOwn) {
+  const ImportPatch sound(
+      "sndPlaySoundW", +[](const wchar_t* name, UINT) -> BOOL { return played.append(name).push_back(' '), TRUE; });
+  for (const std::wstring event : {L"SystemQuestion", L"SystemExclamation"}) {
+    const std::wstring key = L"AppEvents\\Schemes\\Apps\\.Default\\" + event + L"\\.Current";
+    ASSERT_EQ(RegSetValueW(HKEY_CURRENT_USER, key.c_str(), REG_SZ, L"x.wav", 0), ERROR_SUCCESS);
+  }
+  host.ShowDialogs();  // the log mode is silent
+  EXPECT_EQ(Answer("AskLine('Title', '', '')", {}, IDCANCEL), "error 9999");
+  EXPECT_EQ(played, L"");
+  EXPECT_EQ(Answer("Sounds(1)\nAskLine('Title', '', '')", {}, IDCANCEL), "error 9999");
+  EXPECT_EQ(host.Transcript("Sounds(1)\nDisplay(-1, 't', '')"), "");
+  EXPECT_EQ(played, L"SystemQuestion SystemExclamation ");
+}
+
 TEST_F(StandardDialogs, AnExitRequestTakesTheWindowAway) {
   host.Run(kOrderForm);
   HWND window = nullptr;
