@@ -3,6 +3,7 @@
 
 #include "base/file_io.h"
 #include "base/utf16_bytes.h"
+#include "orn/encoded_script.h"
 #include "orn/menus.h"
 #include "support/sandbox.h"
 #include "support/test_host.h"
@@ -145,6 +146,17 @@ TEST_F(HostMenus, FaultsInTheStructure) {
   }
   EXPECT_EQ(Load("a\n\tx\nb\n\tx", kFirst), "a=500;");
   EXPECT_PRED2(Holds, Boxes(), "Too many menu items");
+}
+
+TEST_F(HostMenus, AnEncodedFileIsDecoded) {
+  std::string body = "Coded\n\tEcho('decoded')";
+  const std::string header =
+      Format(ORN_ENCODED_HEADER_FORMAT, ORN_FORM_CHECKED, OrnCheckValue(body.data(), body.size()));
+  OrnTransformBody(body.data(), body.size(), "", 0, 1);
+  EXPECT_EQ(Load(header + body), "Coded=500;");
+  EXPECT_EQ(Fire(500), "decoded\n");
+  body.back() = body.back() == 'x' ? 'y' : 'x';
+  EXPECT_EQ(Load(header + body), "");
 }
 
 TEST_F(HostMenus, ChangedAndMissingFiles) {
