@@ -142,6 +142,20 @@ TEST_F(Files, ACopyThatFailsMidwayKeepsTheOldTarget) {
   }
 }
 
+TEST_F(Files, NamesOnAShareThatIsTheCurrentDirectory) {
+  const ImportPatch current(
+      "GetCurrentDirectoryW", +[](DWORD size, wchar_t* buffer) -> DWORD {
+        constexpr std::wstring_view kShare = L"\\\\srv\\sh\\dir";
+        if (size <= kShare.size()) return static_cast<DWORD>(kShare.size() + 1);
+        buffer[kShare.copy(buffer, size)] = 0;
+        return static_cast<DWORD>(kShare.size());
+      });
+  EXPECT_EQ(host.Transcript(R"(Echo(FileFullName("a.txt") : "|" : FileFullName("\a.txt") : "|" : FileFullName("..\x"))
+                               Echo(FileMapName("C:\b\a.txt", "*.bak") : "|" : FileMapName("a.txt", "sub\*.*")))"),
+            "\\\\srv\\sh\\dir\\a.txt|\\\\srv\\sh\\a.txt|\\\\srv\\sh\\dir\\..\\x\n"
+            "\\\\srv\\sh\\dir\\a.bak|\\\\srv\\sh\\dir\\sub\\a.txt\n");
+}
+
 TEST_F(Files, FailingCallsAreReported) {
   WriteTestFile("a", "1");
   const ImportPatch stamps("SetFileTime", Refuse);
