@@ -92,12 +92,6 @@ bool CopyOneFile(BDS& bds, const std::wstring& source, const std::wstring& targe
   return copied || FailCall(bds, "CopyFile", Message::FileCopyFailed);
 }
 
-// The old target goes only in the step that puts the source in its place.
-bool MoveOneFile(BDS& bds, const std::wstring& source, const std::wstring& target) {
-  return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) ||
-         Fail(bds, Message::FileMoveFailed);
-}
-
 // Empty when it is not known.
 std::wstring VolumeOf(const std::wstring& name) {
   wchar_t volume[MAX_PATH];
@@ -107,6 +101,24 @@ std::wstring VolumeOf(const std::wstring& name) {
 bool OnOneVolume(const std::wstring& a, const std::wstring& b) {
   const std::wstring volume = VolumeOf(a);
   return !volume.empty() && EqualsNoCase(volume, VolumeOf(b));
+}
+
+bool OnOtherVolumes(const std::wstring& a, const std::wstring& b) {
+  const std::wstring first = VolumeOf(a), second = VolumeOf(b);
+  return !first.empty() && !second.empty() && !EqualsNoCase(first, second);
+}
+
+// The old target goes only in the step that puts the source in its place. Across volumes the system would copy over
+// it in place, so the copy is made as FileCopy makes it, and the source then goes where the system can delete it.
+bool MoveOneFile(BDS& bds, const std::wstring& source, const std::wstring& target) {
+  const auto existing = FindFirstEntry(target);
+  if (existing && !existing->IsDirectory() && OnOtherVolumes(source, target)) {
+    if (!CopyOverExisting(source, *existing, target)) return Fail(bds, Message::FileMoveFailed);
+    DeleteFileW(source.c_str());
+    return true;
+  }
+  return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) ||
+         Fail(bds, Message::FileMoveFailed);
 }
 
 struct Transfer {

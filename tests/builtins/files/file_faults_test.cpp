@@ -140,6 +140,15 @@ TEST_F(Files, ACopyThatFailsMidwayKeepsTheOldTarget) {
     EXPECT_EQ(Contents(L"target"), contents) << failure;
     EXPECT_EQ(host.Transcript("Echo(FileItemize('*'))"), "source\ttarget\n");
   }
+
+  // A move to another volume copies.
+  const std::string other = std::filesystem::current_path().root_name() == "C:" ? "Z:\\old" : "C:\\old";
+  ASSERT_EQ(host.Run("FilePut('" + other + "', 'old')").error, 0);
+  copyFailure = ERROR_READ_FAULT;
+  EXPECT_EQ(host.Run("FileMove('source', '" + other + "', 0)").error, 1003);
+  EXPECT_EQ(host.Transcript("Echo(FileGet('" + other + "') : FileMove('source', '" + other + "', 0))\n" +
+                            "Echo(FileGet('" + other + "') : FileExist('source') : FileDelete('" + other + "'))"),
+            "old1\nnew01\n");
 }
 
 TEST_F(Files, NamesOnAShareThatIsTheCurrentDirectory) {
