@@ -34,16 +34,24 @@ void ForEachFilePair(Call& call, const FilePairCallback& callback) {
 
 // ---- Copying and moving ----
 
-bool IsSameFile(const std::wstring& a, const std::wstring& b) {
-  const auto identity = [](const std::wstring& name) -> std::optional<std::tuple<DWORD, DWORD, DWORD>> {
-    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    const UniqueHandle file(CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!file || !GetFileInformationByHandle(file.Get(), &info)) return std::nullopt;
-    return std::tuple(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
-  };
-  const auto first = identity(a);
-  return first && first == identity(b);
+std::optional<BY_HANDLE_FILE_INFORMATION> FileIdentity(const std::wstring& name) {
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const UniqueHandle file(CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!file || !GetFileInformationByHandle(file.Get(), &info)) return std::nullopt;
+  return info;
+}
+
+// Whether a new file in the target's place would differ from writing into it: because the system refuses the target
+// anyway (read-only, hidden, or the source itself), or because other names lead to it (links).
+bool NeedsCopyInPlace(const std::wstring& source, const DirectoryEntry& existing, const std::wstring& target) {
+  constexpr DWORD kSpecialTargets = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_REPARSE_POINT;
+  if (existing.attributes & kSpecialTargets) return true;
+  const auto to = FileIdentity(target);
+  const auto from = FileIdentity(source);
+  if (!to || to->nNumberOfLinks > 1) return true;
+  return from && std::tie(from->dwVolumeSerialNumber, from->nFileIndexHigh, from->nFileIndexLow) ==
+                     std::tie(to->dwVolumeSerialNumber, to->nFileIndexHigh, to->nFileIndexLow);
 }
 
 // Keeps the error of the call that failed before.
@@ -59,12 +67,10 @@ bool CopyInPlace(const std::wstring& source, const std::wstring& target) {
 }
 
 // A copy that fails midway, as on a read error, would leave a damaged file in the target's place. So the copy is made
-// beside the old target, which it replaces only when complete. The system copies in place where it refuses the
-// target anyway (read-only, hidden, or the source itself), where it keeps the replacement out (the target is open), and
-// where the volume lacks room for both.
+// beside the old target, which it replaces only when complete. The system copies in place where that would differ,
+// where it keeps the replacement out (the target is open), and where the volume lacks room for both.
 bool CopyOverExisting(const std::wstring& source, const DirectoryEntry& existing, const std::wstring& target) {
-  constexpr DWORD kRefusedTargets = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
-  if ((existing.attributes & kRefusedTargets) || IsSameFile(source, target)) return CopyInPlace(source, target);
+  if (NeedsCopyInPlace(source, existing, target)) return CopyInPlace(source, target);
 
   const std::wstring folder(SplitPath(target).folder);
   std::wstring temporary(folder.size() + MAX_PATH, L'\0');

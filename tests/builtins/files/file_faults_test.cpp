@@ -141,6 +141,12 @@ TEST_F(Files, ACopyThatFailsMidwayKeepsTheOldTarget) {
     EXPECT_EQ(host.Transcript("Echo(FileItemize('*'))"), "source\ttarget\n");
   }
 
+  // Another name of the target sees the new contents.
+  WriteTestFile("target", "old");
+  ASSERT_TRUE(CreateHardLinkW(L"link", L"target", nullptr));
+  EXPECT_EQ(host.Run("FileCopy('source', 'target', 0)").error, 0);
+  EXPECT_EQ(Contents(L"link"), "new");
+
   // A move to another volume copies.
   const std::string other = std::filesystem::current_path().root_name() == "C:" ? "Z:\\old" : "C:\\old";
   ASSERT_EQ(host.Run("FilePut('" + other + "', 'old')").error, 0);
