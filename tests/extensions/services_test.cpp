@@ -185,6 +185,7 @@ TEST_F(Services, ShareSettingsWithIntControl) {
                {ORN_SERVICE_SET_WEB_HELP, 0, 1},
                {ORN_SERVICE_SET_WEB_HELP, -1, 0},
                {ORN_SERVICE_PING, 0, 1},
+               {ORN_SERVICE_SET_RUN_AS_TOKEN, 0, 0},
                {ORN_SERVICE_EXIT_REQUESTED, 0, 0}};
   for (const auto& step : steps) EXPECT_EQ(Ask(step.code, nullptr, nullptr, step.number), step.result) << &step - steps;
 
