@@ -10,6 +10,7 @@
 #include <climits>
 #include <new>
 
+#include "base/allocation_faults.h"
 #include "base/number_text.h"
 #include "core/diagnostics/boxes.h"
 #include "core/diagnostics/message_texts.h"
@@ -57,7 +58,7 @@ bool StringHeap::Format(char* base, uint64_t committedBytes, HeapRecord* record)
 }
 
 uint64_t StringHeap::Allocate(uint64_t bytes) {
-  if (bytes > kLargestRequest || !base_) return 0;
+  if (bytes > kLargestRequest || !base_ || AllocationFails()) return 0;
   const uint64_t size = std::max((bytes + kOverhead + 3) & ~uint64_t{3}, kSmallestBlock);
   if (const uint64_t block = FindFreeBlock(size)) return Take(block, size) + kPayload;
   return Grow(size) ? Take(Word(kNext), size) + kPayload : 0;
