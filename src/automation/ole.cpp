@@ -49,6 +49,7 @@ bool RequireOle(BDS& bds) {
 }
 
 void ComTerminate(BDS& bds) {
-  bds.State<CDotNet>().Terminate();
-  if (std::exchange(bds.State<OleState>().oleInitialized, false)) adapter.Stop();
+  if (CDotNet* dotNet = bds.FindState<CDotNet>()) dotNet->Terminate();
+  OleState* ole = bds.FindState<OleState>();
+  if (ole && std::exchange(ole->oleInitialized, false)) adapter.Stop();
 }

@@ -171,14 +171,26 @@ struct BDS : RunContext {
   // destroyed at the very end of teardown.
   template <std::derived_from<AreaState> T>
   T& State() {
-    static const size_t index = NextStateIndex();
+    const size_t index = StateIndex<T>();
     if (index >= states_.size()) states_.resize(index + 1);
     if (!states_[index]) states_[index] = std::make_unique<T>();
     return static_cast<T&>(*states_[index]);
   }
 
+  // The instance's T, or null when nothing has used it yet. Teardown asks this way, since it must not allocate.
+  template <std::derived_from<AreaState> T>
+  T* FindState() {
+    const size_t index = StateIndex<T>();
+    return index < states_.size() ? static_cast<T*>(states_[index].get()) : nullptr;
+  }
+
  private:
   static size_t NextStateIndex();
+  template <class T>
+  static size_t StateIndex() {
+    static const size_t index = NextStateIndex();
+    return index;
+  }
 
   std::vector<std::unique_ptr<AreaState>> states_;
 };

@@ -94,17 +94,18 @@ void ReleaseArraysAndObjects(BDS& bds) {
 }
 
 // The order matters: outside code is told before what it may still use is gone, and unloaded only after that. What
-// needs no particular place is released with its area's state, when the BDS is destroyed.
+// needs no particular place is released with its area's state, when the BDS is destroyed. A step that runs out of
+// memory does not keep the later ones from running.
 void TearDown(BDS& bds) {
-  FreeLoadedLibraries(bds);
-  NotifyExtendersClose(bds);
-  ReleaseArraysAndObjects(bds);
-  DllCallbackFreeAll(bds);
-  FreeAllExtenders(bds);
-  SuspendIgnoreInput(bds, true);
-  for (int i = 0; i < 4; ++i) PumpMessages(bds);
-  ComTerminate(bds);
-  PumpMessages(bds);
+  const auto pumpFourTimes = [](BDS& bds) {
+    for (int i = 0; i < 4; ++i) PumpMessages(bds);
+  };
+  const auto freeCallbacks = [](BDS& bds) { DllCallbackFreeAll(bds); };
+  const auto suspendInputBlocking = [](BDS& bds) { SuspendIgnoreInput(bds, true); };
+  for (void (*step)(BDS&) : {FreeLoadedLibraries, NotifyExtendersClose, ReleaseArraysAndObjects, +freeCallbacks,
+                             FreeAllExtenders, +suspendInputBlocking, +pumpFourTimes, ComTerminate, PumpMessages}) {
+    CatchOutOfMemory(bds, [&] { step(bds); });
+  }
 }
 
 uint32_t Init(HWND window, HGLOBAL engine, uint64_t a, int mode, uint64_t b, const void* s1, void* s2) {
@@ -120,7 +121,7 @@ uint32_t Init(HWND window, HGLOBAL engine, uint64_t a, int mode, uint64_t b, con
       return AttachHeap(*bds, reinterpret_cast<char*>(a), b, static_cast<HeapRecord*>(s2));
     case ORN_INIT_DESTROY:
       bds->host.entry = reinterpret_cast<HostEntry*>(s2);
-      CatchOutOfMemory(*bds, [&] { TearDown(*bds); });
+      TearDown(*bds);
       std::destroy_at(&*bds);
       return 1;
     default:

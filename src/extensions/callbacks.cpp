@@ -160,8 +160,10 @@ const void* CallbackAddress(BDS& bds, Value& handle) {
 }
 
 int DllCallbackFreeAll(BDS& bds) {
+  CallbackTable* table = bds.FindState<CallbackTable>();
+  if (!table) return 0;
   int count = 0;
-  for (CallbackSlot& slot : bds.State<CallbackTable>().callbackRecords) count += std::exchange(slot, {}) != nullptr;
+  for (CallbackSlot& slot : table->callbackRecords) count += std::exchange(slot, {}) != nullptr;
   return count;
 }
 

@@ -233,4 +233,6 @@ UniqueModule LoadLibraryQuietly(CText<char> name) {
   return module;
 }
 
-void FreeLoadedLibraries(BDS& bds) { bds.State<Libraries>().dllLoadModules = {}; }
+void FreeLoadedLibraries(BDS& bds) {
+  if (Libraries* libraries = bds.FindState<Libraries>()) libraries->dllLoadModules = {};
+}

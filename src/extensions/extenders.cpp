@@ -241,7 +241,9 @@ std::optional<ExtenderFunction> FindExtenderFunction(BDS& bds, int id) {
 }
 
 void NotifyExtendersClose(BDS& bds) {
-  for (ExtenderSlot& slot : bds.State<Extenders>().Loaded()) {
+  Extenders* extenders = bds.FindState<Extenders>();
+  if (!extenders) return;
+  for (ExtenderSlot& slot : extenders->Loaded()) {
     if (!slot.module) continue;
     Callee callee = CalleeOf(bds, slot);
     if (!callee.entry) {
@@ -257,7 +259,8 @@ void NotifyExtendersClose(BDS& bds) {
 }
 
 void FreeAllExtenders(BDS& bds) {
-  Extenders& extenders = bds.State<Extenders>();
-  for (ExtenderSlot& slot : extenders.Loaded()) slot = {};
-  extenders.extenderCount = 0;
+  Extenders* extenders = bds.FindState<Extenders>();
+  if (!extenders) return;
+  for (ExtenderSlot& slot : extenders->Loaded()) slot = {};
+  extenders->extenderCount = 0;
 }
