@@ -232,6 +232,19 @@ TEST(ScriptDialog, ASpinnerKeepsItsRangeAndResizingIsReported) {
             "8 0\n10\n");
 }
 
+TEST(ScriptDialog, PastingIntoASpinnerKeepsTheClipboard) {
+  TestHost host;
+  const DialogDriver user([](DialogDriver& screen) {
+    const DrivenDialog dialog = screen.Await("D");
+    dialog.Send(kFirstControl, EM_SETSEL, 0, -1);
+    dialog.Send(kFirstControl, WM_PASTE);
+  });
+  const std::string body = "DialogProcOptions(h, 10, 1)\nIf event == 0 Then Return -1\nReturn 1";
+  EXPECT_EQ(host.Transcript(Procedure("D", body) + Define("D", {"SPINNER,s,spin,DEFAULT,DEFAULT,1,0" + kPlain}) +
+                            "spin = '1|10'\nClipPut(' 7 ')\nDialog('D')\nEcho(spin : '[' : ClipGet() : ']')"),
+            "7[ 7 ]\n");
+}
+
 template <class Handle>
 std::vector<Handle> made;
 
