@@ -212,12 +212,17 @@ class DropListBox : public ItemList {
     dialog.Raise(DialogEvent::DropListChange, this);
   }
 
+  // With the list open, as the definition and request 17 give it. The system's own measure of the open list is not
+  // the same everywhere, and a move that kept it would shrink the list.
   Place Bounds() const override {
     Place bounds = Control::Bounds();
-    RECT open{};
-    Send(CB_GETDROPPEDCONTROLRECT, 0, &open);
-    bounds.height = std::max<int>(bounds.height, open.bottom - open.top);
+    bounds.height = std::max(bounds.height, openHeight_);
     return bounds;
+  }
+
+  void Move(const Place& target) override {
+    openHeight_ = target.height;
+    Control::Move(target);
   }
 
   void OnDrawItem(const DRAWITEMSTRUCT& item) override {
@@ -243,6 +248,7 @@ class DropListBox : public ItemList {
 
  private:
   bool typed_ = false;  // the last change was not a choice from the list
+  int openHeight_ = place.height;
 };
 
 }  // namespace
