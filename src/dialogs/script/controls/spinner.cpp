@@ -97,7 +97,12 @@ class Spinner : public Control {
   // This takes the room for the arrows from the edit box.
   void AttachArrows() const { Send(UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit_)); }
 
+  // The rectangle that the spinner was given. The arrows overlap the edit box's frame, so the two together are a little
+  // narrower, and a move that kept that width would narrow the spinner each time.
+  Place Bounds() const override { return placed_; }
+
   void Move(const Place& target) override {
+    placed_ = target;
     MoveWindow(edit_, target.x, target.y, target.width, target.height, TRUE);
     MoveWindow(window, target.x + MulDiv(target.width, 2, 3), target.y, target.width / 3, target.height, TRUE);
     AttachArrows();
@@ -160,6 +165,7 @@ class Spinner : public Control {
   }
 
   HWND edit_ = nullptr;
+  Place placed_ = place;
   int first_ = -kDefaultLimit;
   int last_ = kDefaultLimit;
   int increment_ = 1;
