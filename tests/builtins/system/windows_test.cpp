@@ -110,6 +110,8 @@ TEST_F(Windows, AreClosedUnlessNamed) {
 TEST_F(Windows, AreAskedToCloseOrEndedWithTheirProcess) {
   EXPECT_EQ(Eval("IntControl(47, 'Fixture Popup', 0, 0, 0)"), "1");
   ExpectSoon("WinExist('Fixture Popup') : WinExist(main)", "01");
+  EXPECT_EQ(Eval("IntControl(48, 'Fixture Hidden', 0, 0, 0) : TerminateApp(main, 1, 0) : WinExist('Fixture Hidden')"),
+            "100");
   EXPECT_EQ(Eval("IntControl(56, main, 0, 0, 0)"), "1");
   EXPECT_TRUE(program.AwaitEnd());
 }
