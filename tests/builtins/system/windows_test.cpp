@@ -67,6 +67,12 @@ TEST_F(Windows, AreListed) {
       {"StrCnt(IntControl(84, '', 0, 0, 0), 'Default', 1, -1, 0)", "1"},
       {"StrCnt(IntControl(84, 'Default', 0, 0, 0), WinIdGet(main), 1, -1, 1)", "1"},
   });
+  const WNDCLASSW folders{
+      .lpfnWndProc = DefWindowProcW, .hInstance = GetModuleHandleW(nullptr), .lpszClassName = L"CabinetWClass"};
+  RegisterClassW(&folders);
+  const UniqueWindow folder(CreateWindowW(L"CabinetWClass", L"Folder", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
+                                          GetModuleHandleW(nullptr), nullptr));
+  ExpectValues({{"(IntControl(31, 1, 0, 0, 0) == WinIdGet('Folder')) : IntControl(31, 0, 0, 0, 0)", "1"}});
 }
 
 TEST_F(Windows, ChangeTheirState) {
