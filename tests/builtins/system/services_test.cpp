@@ -128,6 +128,24 @@ TEST_F(Services, MachineRequestsReachWindows) {
   EXPECT_STREQ(journal, "exit 4;exit 2;exit 9;2031-5;2031-5;pc5;");
 }
 
+BOOL WINAPI NotePower(BOOL suspend, BOOL force) {
+  Note(Format("power %d %d", suspend, force));
+  return TRUE;
+}
+
+BOOL WINAPI NoteParameter(UINT action, UINT number, void*, UINT) {
+  Note(Format("parameter %X %u", action, number));
+  return TRUE;
+}
+
+TEST_F(Services, PowerAndScreenSaverRequestsReachWindows) {
+  const ImportPatch power("SetSystemPowerState", NotePower), parameter("SystemParametersInfoA", NoteParameter);
+  EXPECT_EQ(
+      host.Transcript("Echo(IntControl(69, 1, 0, 0, 0) : IntControl(57, 1, 0, 0, 0) : IntControl(57, 2, 0, 0, 0))"),
+      "110\n");
+  EXPECT_STREQ(journal, "power 1 0;parameter 61 1;");
+}
+
 TEST_F(Services, RegistryValuesOfTheWrongSizeAreReadSafely) {
   const auto write = [](const wchar_t* name, DWORD type, std::string_view bytes) {
     RegSetKeyValueW(HKEY_CURRENT_USER, L"Odd", name, type, bytes.data(), bytes.size());
