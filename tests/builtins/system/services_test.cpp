@@ -146,6 +146,16 @@ TEST_F(Services, PowerAndScreenSaverRequestsReachWindows) {
   EXPECT_STREQ(journal, "power 1 0;parameter 61 1;");
 }
 
+void WINAPI NoteDebugText(const char* text) { Note(text); }
+
+TEST_F(Services, LinesAreEchoedToTheDebuggerOutsideLogMode) {
+  const ImportPatch debugger("OutputDebugStringA", NoteDebugText);
+  host.Transcript(
+      "IntControl(38, 0, '', 0, 0)\nIntControl(7, 1, 0, 0, 0)\n; a comment\nx = 1\nIntControl(7, 0, 0, 0, 0)");
+  host.Transcript("x = 2\nIntControl(38, 1, '', 0, 0)\nIntControl(7, 1, 0, 0, 0)\nx = 3");
+  EXPECT_STREQ(journal, ">>>>>x = 1<<<<<\r\n;>>>>>IntControl(7, 0, 0, 0, 0)<<<<<\r\n;");
+}
+
 TEST_F(Services, RegistryValuesOfTheWrongSizeAreReadSafely) {
   const auto write = [](const wchar_t* name, DWORD type, std::string_view bytes) {
     RegSetKeyValueW(HKEY_CURRENT_USER, L"Odd", name, type, bytes.data(), bytes.size());
