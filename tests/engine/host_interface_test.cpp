@@ -54,6 +54,13 @@ TEST(Variables, LieInTheHostsTableAndReuseFreedSlots) {
   EXPECT_EQ(find_var(host.Bds(), "a", 0), ORN_NO_SLOT);
 }
 
+TEST(Variables, KeepThirtyCharactersOfALongNameAndAddTheRestOntoThem) {
+  TestHost host;
+  const std::string given = "X" + std::string(29, '0') + "11111";
+  EXPECT_EQ(host.engine->Service(ORN_SERVICE_SET_VARIABLE, given.c_str(), "kept"), 1);
+  EXPECT_EQ(host.Transcript("Echo(x0000aaaaa" + std::string(20, '0') + ")"), "kept\n");
+}
+
 TEST(Heap, SplitsMergesAndGrows) {
   TestHost host;
   BDS* bds = host.Bds();
