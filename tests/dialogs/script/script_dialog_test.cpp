@@ -232,6 +232,51 @@ TEST(ScriptDialog, ASpinnerKeepsItsRangeAndResizingIsReported) {
             "8 0\n10\n");
 }
 
+TEST(ScriptDialog, AColumnClickSortsTheReportViewAfterTheEvent) {
+  TestHost host;
+  const DialogDriver user([](DialogDriver& screen) {
+    const DrivenDialog dialog = screen.Await("D");
+    NMLISTVIEW click{
+        .hdr = {dialog.Control(kFirstControl), kFirstControl, LVN_COLUMNCLICK}, .iItem = -1, .iSubItem = 1};
+    SendMessageW(dialog.Window(), WM_NOTIFY, kFirstControl, reinterpret_cast<LPARAM>(&click));
+    Command(dialog, IDOK);
+  });
+  const std::string body =
+      "DialogProcOptions(h, 22, 1)\nDialogProcOptions(h, 2, 1)\nIf event == 0 Then Return -1\n"
+      "If event == 22 Then Echo(data)\nt = DialogControlGet(h, 'v', 5)\nEcho(t[0, 0] : t[1, 0] : t[2, 0])\nReturn -1";
+  const std::string rows =
+      "rows = ArrDimension(3, 2)\nrows[0, 0] = 'b'\nrows[0, 1] = 2\nrows[1, 0] = 'a'\n"
+      "rows[1, 1] = 3\nrows[2, 0] = 'c'\nrows[2, 1] = 1\n";
+  const std::vector<std::string> controls = {"REPORTVIEW,v,rows,DEFAULT,DEFAULT,1,16777216" + kPlain,
+                                             "PUSHBUTTON,ok,DEFAULT,x,1,2,32" + kPlain};
+  EXPECT_EQ(host.Transcript(rows + Procedure("D", body) + Define("D", controls) + "Echo(Dialog('D'))"),
+            "2\nabc\ncba\n1\n");
+}
+
+TEST(ScriptDialog, ALabelEditIsReportedAndCanBeRefused) {
+  TestHost host;
+  std::vector<LRESULT> kept;
+  const DialogDriver user([&](DialogDriver& screen) {
+    const DrivenDialog dialog = screen.Await("D");
+    for (wchar_t* label :
+         {const_cast<wchar_t*>(L"new \t"), const_cast<wchar_t*>(L"no"), static_cast<wchar_t*>(nullptr)}) {
+      NMLVDISPINFOW edit{.hdr = {dialog.Control(kFirstControl), kFirstControl, LVN_ENDLABELEDITW},
+                         .item = {.iItem = 1, .pszText = label}};
+      kept.push_back(SendMessageW(dialog.Window(), WM_NOTIFY, kFirstControl, reinterpret_cast<LPARAM>(&edit)));
+    }
+    Command(dialog, IDOK);
+  });
+  const std::string body =
+      "DialogProcOptions(h, 21, 1)\nIf event == 0 Then Return -1\nEcho('[' : data : ']')\n"
+      "If data == 'no' Then DialogControlSet(h, 'v', 25, 1)\nReturn -2";
+  const std::vector<std::string> controls = {"REPORTVIEW,v,rows,DEFAULT,DEFAULT,1,67108864" + kPlain,
+                                             "PUSHBUTTON,ok,DEFAULT,x,1,2,32" + kPlain};
+  EXPECT_EQ(host.Transcript("rows = 'a' : @TAB : 'b'\nrows = Arrayize(rows, @TAB)\n" + Procedure("D", body) +
+                            Define("D", controls) + "Echo(Dialog('D'))"),
+            "[new]\n[no]\n[b]\n1\n");
+  EXPECT_EQ(kept, (std::vector<LRESULT>{TRUE, FALSE, TRUE}));
+}
+
 TEST(ScriptDialog, PastingIntoASpinnerKeepsTheClipboard) {
   TestHost host;
   const DialogDriver user([](DialogDriver& screen) {
