@@ -29,8 +29,7 @@ constexpr DeniedGroup kDenied[] = {
     {"starts programs, runs the shell or opens documents",
      "run runenviron runexit runhide runhidewait runicon runiconwait runshell runwait runwithlogon runzoom runzoomwait "
      "shellexecute print playmedia playmidi playwaveform winhelp installfile appexist appwaitclose"},
-    {"ends programs, the Windows session, or the machine's power",
-     "endsession terminateapp winclosenot"},
+    {"ends programs, the Windows session, or the machine's power", "endsession terminateapp winclosenot"},
     {"creates objects whose servers may start programs or reach the network",
      "?oleobject createobject getobject objectcreate objectget objectopen objectclrnew objectclroption "
      "objectclrtype objecteventadd objecteventremove objectaccess dialogobject"},
@@ -95,7 +94,9 @@ const std::vector<BuiltinFunction>& AllFunctions() {
     for (const Row& row : kRows) {
       std::string arguments;
       // Own arguments take any number of anything.
-      if (FunctionArguments(row.form, arguments)) list.push_back({row.spelling, arguments.empty() && std::string_view(row.form) == "OwnArguments()" ? "|xxxx" : arguments});
+      if (FunctionArguments(row.form, arguments))
+        list.push_back(
+            {row.spelling, arguments.empty() && std::string_view(row.form) == "OwnArguments()" ? "|xxxx" : arguments});
     }
     return list;
   }();

@@ -47,11 +47,37 @@ bool NamesPlaceOutside(const std::string& token) {
 // ---- Values that are likely to find faults ----
 
 const std::vector<std::string> kNumbers = {
-    "0",          "-1",         "1",          "2",          "7",          "255",        "256",
-    "-256",       "1000",       "65535",      "65536",      "-65536",     "2147483647", "-2147483648",
-    "2147483648", "4294967295", "4294967296", "9223372036854775807",    "-9223372036854775807",
-    "99999999999999999999999", "1.5",        "-0.5",       "0.0",        "1e300",      "-1e300",
-    "1e-300",     "1.7976931348623157e308", "4.9e-324",   "@TRUE",      "@FALSE",     "0x7FFFFFFF",
+    "0",
+    "-1",
+    "1",
+    "2",
+    "7",
+    "255",
+    "256",
+    "-256",
+    "1000",
+    "65535",
+    "65536",
+    "-65536",
+    "2147483647",
+    "-2147483648",
+    "2147483648",
+    "4294967295",
+    "4294967296",
+    "9223372036854775807",
+    "-9223372036854775807",
+    "99999999999999999999999",
+    "1.5",
+    "-0.5",
+    "0.0",
+    "1e300",
+    "-1e300",
+    "1e-300",
+    "1.7976931348623157e308",
+    "4.9e-324",
+    "@TRUE",
+    "@FALSE",
+    "0x7FFFFFFF",
 };
 
 const std::vector<std::string> kTexts = {
@@ -106,19 +132,107 @@ const std::vector<std::string> kOthers = {"buf", "r", "arr1[0]", "arr2[1, 1]", "
 
 // Operators, brackets, quotes, substitutions and structure words.
 const std::vector<std::string> kSyntax = {
-    "(",  ")",  "[",  "]",  ",",  "\"", "'",  "`",  "%",   "%x%", "%%", "::",  ":",  "**", "<<", ">>",
-    "==", "!=", "<>", "!",  "~",  "&&", "||", "&",  "|",   "^",   "*",  "/",   "mod", "-",  "+",  "=",
-    "If", "Then", "Else", "ElseIf", "EndIf", "While", "EndWhile", "For", "To", "Next", "ForEach", "In",
-    "Select", "Case", "EndSelect", "Switch", "EndSwitch", "Break", "Continue", "Gosub", "Goto", "Return",
-    "Exit", "#DefineFunction", "#EndFunction", "#DefineSubroutine", "#EndSubroutine", "Drop", "Execute",
-    "IsDefined", "VarType", "PtrGlobal", "&x", "*x", ":label", "; ", "\r", "\n", "#include",
+    "(",
+    ")",
+    "[",
+    "]",
+    ",",
+    "\"",
+    "'",
+    "`",
+    "%",
+    "%x%",
+    "%%",
+    "::",
+    ":",
+    "**",
+    "<<",
+    ">>",
+    "==",
+    "!=",
+    "<>",
+    "!",
+    "~",
+    "&&",
+    "||",
+    "&",
+    "|",
+    "^",
+    "*",
+    "/",
+    "mod",
+    "-",
+    "+",
+    "=",
+    "If",
+    "Then",
+    "Else",
+    "ElseIf",
+    "EndIf",
+    "While",
+    "EndWhile",
+    "For",
+    "To",
+    "Next",
+    "ForEach",
+    "In",
+    "Select",
+    "Case",
+    "EndSelect",
+    "Switch",
+    "EndSwitch",
+    "Break",
+    "Continue",
+    "Gosub",
+    "Goto",
+    "Return",
+    "Exit",
+    "#DefineFunction",
+    "#EndFunction",
+    "#DefineSubroutine",
+    "#EndSubroutine",
+    "Drop",
+    "Execute",
+    "IsDefined",
+    "VarType",
+    "PtrGlobal",
+    "&x",
+    "*x",
+    ":label",
+    "; ",
+    "\r",
+    "\n",
+    "#include",
 };
 
 const std::vector<std::string> kStructureLines = {
-    "EndIf", "EndWhile", "Next", "EndSelect", "EndSwitch", "Break", "Continue", "Return", "Return 1",
-    "#EndFunction", "#EndSubroutine", "Else", "Case 1", "If 1", "While 0", "For i = 1 To 3", "Switch 1",
-    "Select 2", "ForEach x In arr", "Gosub nowhere", "Goto nowhere", ":nowhere", "#DefineFunction f(a, b)",
-    "#DefineFunction g()\nReturn g()\n#EndFunction\ng()", "Execute x = 1", "Drop(x)", "Exit",
+    "EndIf",
+    "EndWhile",
+    "Next",
+    "EndSelect",
+    "EndSwitch",
+    "Break",
+    "Continue",
+    "Return",
+    "Return 1",
+    "#EndFunction",
+    "#EndSubroutine",
+    "Else",
+    "Case 1",
+    "If 1",
+    "While 0",
+    "For i = 1 To 3",
+    "Switch 1",
+    "Select 2",
+    "ForEach x In arr",
+    "Gosub nowhere",
+    "Goto nowhere",
+    ":nowhere",
+    "#DefineFunction f(a, b)",
+    "#DefineFunction g()\nReturn g()\n#EndFunction\ng()",
+    "Execute x = 1",
+    "Drop(x)",
+    "Exit",
 };
 
 std::string Repeat(const std::string& text, size_t times) {
@@ -154,12 +268,24 @@ void MutateTokens(Random& random, const Corpus& corpus, std::vector<std::string>
   const size_t at = random.Below(tokens.size());
   std::string& token = tokens[at];
   switch (random.Below(18)) {
-    case 0: token = random.Pick(corpus.Tokens()); break;
-    case 1: token = random.Pick(kSyntax); break;
-    case 2: tokens.erase(tokens.begin() + at); break;
-    case 3: tokens.insert(tokens.begin() + at, token); break;
-    case 4: std::swap(token, tokens[random.Below(tokens.size())]); break;
-    case 5: tokens.insert(tokens.begin() + at, random.Pick(kSyntax)); break;
+    case 0:
+      token = random.Pick(corpus.Tokens());
+      break;
+    case 1:
+      token = random.Pick(kSyntax);
+      break;
+    case 2:
+      tokens.erase(tokens.begin() + at);
+      break;
+    case 3:
+      tokens.insert(tokens.begin() + at, token);
+      break;
+    case 4:
+      std::swap(token, tokens[random.Below(tokens.size())]);
+      break;
+    case 5:
+      tokens.insert(tokens.begin() + at, random.Pick(kSyntax));
+      break;
     case 6: {
       const auto [from, to] = LineAround(tokens, at);
       tokens.erase(tokens.begin() + from, tokens.begin() + to);
@@ -171,10 +297,19 @@ void MutateTokens(Random& random, const Corpus& corpus, std::vector<std::string>
       tokens.insert(tokens.begin() + from, line.begin(), line.end());
       break;
     }
-    case 8: tokens.insert(tokens.begin() + LineAround(tokens, at).first, {random.Pick(kStructureLines), "\n"}); break;
-    case 9: token = random.OneIn(2) ? Repeat(token, random.Between(100, 5000)) : '"' + std::string(random.Between(300, 70000), 'q') + '"'; break;
-    case 10: token += std::string(random.Between(1, 2000), '\n'); break;
-    case 11: token = random.Pick(kNumbers); break;
+    case 8:
+      tokens.insert(tokens.begin() + LineAround(tokens, at).first, {random.Pick(kStructureLines), "\n"});
+      break;
+    case 9:
+      token = random.OneIn(2) ? Repeat(token, random.Between(100, 5000))
+                              : '"' + std::string(random.Between(300, 70000), 'q') + '"';
+      break;
+    case 10:
+      token += std::string(random.Between(1, 2000), '\n');
+      break;
+    case 11:
+      token = random.Pick(kNumbers);
+      break;
     case 12: {
       const size_t depth = random.Between(50, 5000);
       token = std::string(depth, '(') + token + std::string(random.OneIn(4) ? depth - 1 : depth, ')');
@@ -188,12 +323,20 @@ void MutateTokens(Random& random, const Corpus& corpus, std::vector<std::string>
       break;
     }
     case 14:
-      if (IsWordChar(token[0])) token = '%' + token + '%';
-      else token += '%';
+      if (IsWordChar(token[0]))
+        token = '%' + token + '%';
+      else
+        token += '%';
       break;
-    case 15: tokens.resize(at); break;
-    case 16: token.insert(random.Below(token.size() + 1), 1, static_cast<char>(random.Between(1, 255))); break;
-    default: token = random.Pick(kTexts); break;
+    case 15:
+      tokens.resize(at);
+      break;
+    case 16:
+      token.insert(random.Below(token.size() + 1), 1, static_cast<char>(random.Between(1, 255)));
+      break;
+    default:
+      token = random.Pick(kTexts);
+      break;
   }
 }
 
@@ -203,13 +346,16 @@ std::string Argument(Random& random, char kind) {
   if (random.OneIn(8)) kind = "iftrx"[random.Below(5)];
   switch (kind) {
     case 'i':
-    case 'f': return random.Pick(kNumbers);
-    case 'r': return random.Pick(kArrays);
+    case 'f':
+      return random.Pick(kNumbers);
+    case 'r':
+      return random.Pick(kArrays);
     case 'x': {
       const std::vector<std::string>* pools[] = {&kNumbers, &kTexts, &kArrays, &kOthers};
       return random.Pick(*pools[random.Below(4)]);
     }
-    default: return random.Pick(kTexts);
+    default:
+      return random.Pick(kTexts);
   }
 }
 
@@ -289,9 +435,30 @@ const std::vector<std::string> kDialogControls = {
 };
 
 const std::vector<std::string> kFields = {
-    "DEFAULT", "0", "-1", "-32768", "32767", "65536", "2147483648", "99999999999", "1.5", "\"\"", "\"x\"",
-    "EDITBOX", "NOSUCH", "\"a|b|c\"", "\"Arial|-1|9999|0\"", "\"999|999|999\"", "\"255|0\"", "edit", "1e300",
-    "\"" + std::string(3000, 'w') + "\"", "(", "\"", "arr1", "%edit%",
+    "DEFAULT",
+    "0",
+    "-1",
+    "-32768",
+    "32767",
+    "65536",
+    "2147483648",
+    "99999999999",
+    "1.5",
+    "\"\"",
+    "\"x\"",
+    "EDITBOX",
+    "NOSUCH",
+    "\"a|b|c\"",
+    "\"Arial|-1|9999|0\"",
+    "\"999|999|999\"",
+    "\"255|0\"",
+    "edit",
+    "1e300",
+    "\"" + std::string(3000, 'w') + "\"",
+    "(",
+    "\"",
+    "arr1",
+    "%edit%",
 };
 
 std::string MutateFields(Random& random, const std::string& line) {
@@ -305,9 +472,15 @@ std::string MutateFields(Random& random, const std::string& line) {
   for (size_t changes = random.Between(1, 3); changes > 0; --changes) {
     const size_t at = random.Below(fields.size());
     switch (random.Below(5)) {
-      case 0: fields.erase(fields.begin() + at); break;
-      case 1: fields.insert(fields.begin() + at, random.Pick(kFields)); break;
-      default: fields[at] = random.Pick(kFields); break;
+      case 0:
+        fields.erase(fields.begin() + at);
+        break;
+      case 1:
+        fields.insert(fields.begin() + at, random.Pick(kFields));
+        break;
+      default:
+        fields[at] = random.Pick(kFields);
+        break;
     }
   }
   std::string out;
@@ -334,7 +507,8 @@ std::string DialogCase(Random& random) {
     std::string& control = controls[random.Below(controls.size())];
     control = MutateFields(random, control);
   }
-  const std::string numbers[] = {std::to_string(controls.size()), "0", "-1", "9999", "x", std::to_string(controls.size() + 1)};
+  const std::string numbers[] = {std::to_string(controls.size()),    "0", "-1", "9999", "x",
+                                 std::to_string(controls.size() + 1)};
   script += "edit = \"old\"\nradio = 2\nbits = 1\nspin = \"-5|10\"\ndate = \"2024:02:29:12:00:00\"\n";
   script += "list = \"z\" : @TAB : \"a\"\ncb = \"x\"\nml = \"a\" : @CRLF : \"b\"\nfl = \"*.*\"\n";
   script += "rv = ArrDimension(2, 2)\nrv[0,0] = \"h\"\n";
@@ -358,8 +532,21 @@ constexpr char kCsvSeed[] =
     "plum,3,last\r\n";
 
 const std::vector<std::string> kCsvPieces = {
-    ",", "\"", "\"\"", "\r\n", "\n", "\r", "\t", std::string(1, '\0'), std::string(5000, 'c'), "\xEF\xBB\xBF",
-    "\xFF\xFE", ";", " ", "\x1A", std::string(300, ','),
+    ",",
+    "\"",
+    "\"\"",
+    "\r\n",
+    "\n",
+    "\r",
+    "\t",
+    std::string(1, '\0'),
+    std::string(5000, 'c'),
+    "\xEF\xBB\xBF",
+    "\xFF\xFE",
+    ";",
+    " ",
+    "\x1A",
+    std::string(300, ','),
 };
 
 std::string CsvCase(Random& random) {
@@ -381,7 +568,8 @@ std::string CsvCase(Random& random) {
   script += std::string("ArrayFilePutCsv(\"out.csv\", a, ") + random.Pick(delimiters) + ", " + random.Pick(flags) +
             ", " + random.Pick(flags) + ")\n";
   script += "b = ArrayFileGetCsv(\"out.csv\", 0)\n";
-  script += std::string("l = ArrayFileGet(\"data.txt\"") + (random.OneIn(2) ? std::string(", ") + random.Pick(delimiters) : "") + ")\n";
+  script += std::string("l = ArrayFileGet(\"data.txt\"") +
+            (random.OneIn(2) ? std::string(", ") + random.Pick(delimiters) : "") + ")\n";
   script += "ArrayFilePut(\"out.txt\", l)\n";
   script += "t = FileGet(\"input.csv\")\n";
   script += std::string("c = ItemCountCsv(t, ") + random.Pick(flags) + ", " + random.Pick(delimiters) + ")\n";
@@ -411,16 +599,23 @@ std::string IconsCase(Random& random, const fs::path& seeds) {
   }
   if (random.OneIn(8)) program.resize(random.Below(program.size() + 1));
   WriteFileBytes(L"prog.exe", program);
-  std::string icon = IconFile(static_cast<int>(random.Pick({16, 32, 48, 0, 255})), std::string(random.Between(0, 200), 'i'));
+  std::string icon =
+      IconFile(static_cast<int>(random.Pick({16, 32, 48, 0, 255})), std::string(random.Between(0, 200), 'i'));
   WriteFileBytes(L"icon.ico", random.OneIn(2) ? Mutate(random, icon, static_cast<int>(random.Between(1, 6))) : icon);
 
   const char* calls[] = {
-      "IconInfo(\"prog.exe\", %n)",          "IconInfo(\"icon.ico\", %n)",
-      "IconExtract(\"prog.exe\", \"out.ico\", %n)", "IconReplace(\"prog.exe\", \"icon.ico\")",
-      "IconReplace(\"prog.exe\", \"icon.ico\", %n, %n)", "IconReplace(\"prog.exe\", \"out.ico\")",
-      "FileVerInfo(\"prog.exe\", \"\", \"FileVersion\")", "FileVerInfo(\"prog.exe\", \"040904E4\", \"ProductName\")",
-      "FileVerInfo(\"prog.exe\", %t, %t)",   "ExeTypeInfo(\"prog.exe\")",
-      "IconExtract(\"icon.ico\", \"copy.ico\", %n)", "FileDigest(\"prog.exe\", \"MD5\", 0)",
+      "IconInfo(\"prog.exe\", %n)",
+      "IconInfo(\"icon.ico\", %n)",
+      "IconExtract(\"prog.exe\", \"out.ico\", %n)",
+      "IconReplace(\"prog.exe\", \"icon.ico\")",
+      "IconReplace(\"prog.exe\", \"icon.ico\", %n, %n)",
+      "IconReplace(\"prog.exe\", \"out.ico\")",
+      "FileVerInfo(\"prog.exe\", \"\", \"FileVersion\")",
+      "FileVerInfo(\"prog.exe\", \"040904E4\", \"ProductName\")",
+      "FileVerInfo(\"prog.exe\", %t, %t)",
+      "ExeTypeInfo(\"prog.exe\")",
+      "IconExtract(\"icon.ico\", \"copy.ico\", %n)",
+      "FileDigest(\"prog.exe\", \"MD5\", 0)",
   };
   std::string script = "ErrorMode(@OFF)\n";
   for (size_t count = random.Between(2, 8); count > 0; --count) {
@@ -470,10 +665,18 @@ std::string Mutate(Random& random, std::string bytes, int changes) {
   for (; changes > 0 && !bytes.empty(); --changes) {
     const size_t at = random.Below(bytes.size());
     switch (random.Below(6)) {
-      case 0: bytes[at] = static_cast<char>(random.Next()); break;
-      case 1: bytes[at] ^= static_cast<char>(1 << random.Below(8)); break;
-      case 2: bytes.erase(at, random.Between(1, 16)); break;
-      case 3: bytes.insert(at, random.Between(1, 64), static_cast<char>(random.Pick({0, 0xFF, 0x7F, 0x80}))); break;
+      case 0:
+        bytes[at] = static_cast<char>(random.Next());
+        break;
+      case 1:
+        bytes[at] ^= static_cast<char>(1 << random.Below(8));
+        break;
+      case 2:
+        bytes.erase(at, random.Between(1, 16));
+        break;
+      case 3:
+        bytes.insert(at, random.Between(1, 64), static_cast<char>(random.Pick({0, 0xFF, 0x7F, 0x80})));
+        break;
       case 4: {
         // A 32-bit field set to a boundary.
         const uint32_t values[] = {0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFF, 0x10000};
@@ -481,7 +684,9 @@ std::string Mutate(Random& random, std::string bytes, int changes) {
         bytes.replace(at, std::min<size_t>(4, bytes.size() - at), reinterpret_cast<const char*>(&value), 4);
         break;
       }
-      default: bytes.insert(at, bytes.substr(random.Below(bytes.size()), random.Between(1, 32))); break;
+      default:
+        bytes.insert(at, bytes.substr(random.Below(bytes.size()), random.Between(1, 32)));
+        break;
     }
   }
   return bytes;
@@ -498,7 +703,8 @@ std::string MutateScript(Random& random, const Corpus& corpus, std::string scrip
 std::vector<std::string> BoundaryCalls(Random& random, int calls) {
   std::vector<std::string> runs = {kPrelude};
   const auto& functions = AllowedFunctions();
-  for (; calls > 0; --calls) runs.push_back((random.OneIn(3) ? "r = " : "") + Call(random, random.Pick(functions)) + "\n");
+  for (; calls > 0; --calls)
+    runs.push_back((random.OneIn(3) ? "r = " : "") + Call(random, random.Pick(functions)) + "\n");
   return runs;
 }
 
@@ -520,7 +726,8 @@ std::string GuardIntControl(std::string script) {
   for (size_t at = 0; at + kName.size() <= script.size(); ++at) {
     size_t end = at + kName.size();
     bool same = true;
-    for (size_t i = 0; i < kName.size() && same; ++i) same = std::tolower(static_cast<unsigned char>(script[at + i])) == kName[i];
+    for (size_t i = 0; i < kName.size() && same; ++i)
+      same = std::tolower(static_cast<unsigned char>(script[at + i])) == kName[i];
     if (!same) continue;
     while (end < script.size() && script[end] == ' ') ++end;
     bool allowed = false;
@@ -556,11 +763,15 @@ FuzzCase MakeCase(Random& random, const Corpus& corpus, const fs::path& seeds) {
       menu.clear();
       for (const std::string& token : tokens) menu += token;
       if (random.OneIn(3)) menu = Mutate(random, menu, static_cast<int>(random.Between(1, 10)));
-      if (random.OneIn(10)) menu = "\xFF\xFE" + std::string(reinterpret_cast<const char*>(ToWide(menu).c_str()), ToWide(menu).size() * 2);
+      if (random.OneIn(10))
+        menu = "\xFF\xFE" + std::string(reinterpret_cast<const char*>(ToWide(menu).c_str()), ToWide(menu).size() * 2);
       return {kind, {}, GuardIntControl(menu)};
     }
-    case CaseKind::Dialog: return {kind, {DialogCase(random)}};
-    case CaseKind::Csv: return {kind, Pieces(CsvCase(random))};
-    default: return {kind, Pieces(IconsCase(random, seeds))};
+    case CaseKind::Dialog:
+      return {kind, {DialogCase(random)}};
+    case CaseKind::Csv:
+      return {kind, Pieces(CsvCase(random))};
+    default:
+      return {kind, Pieces(IconsCase(random, seeds))};
   }
 }

@@ -7,8 +7,8 @@
 
 #include "fuzz/random.h"
 
-// Scripts of the repository (its folders tests and examples), sorted by their path, so that a seed means the same case on every machine with the
-// same tree.
+// Scripts of the repository (its folders tests and examples), sorted by their path, so that a seed means the same case
+// on every machine with the same tree.
 class Corpus {
  public:
   explicit Corpus(const std::filesystem::path& folder);

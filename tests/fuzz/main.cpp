@@ -34,11 +34,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // How a case ended, as its exit code.
-enum Ending { kRan = 0, kScriptError = 10, kStepBudget = 11, kDeadline = 12, kLeak = 71 };
+enum Ending { kRan = 0, kScriptError = 10, kStepBudget = 11, kDeadline = 12, kLeak = 71, kNotDisabled = 72 };
 
-constexpr int kStepLimit = 200000;         // lines, a script that loops by chance is stopped after them
-constexpr DWORD kSoftDeadline = 2500;      // ms, after which a waiting script is stopped and its dialogs closed
-constexpr DWORD kHardDeadline = 60000;     // ms, after which the case is a hang
+constexpr int kStepLimit = 200000;      // lines, a script that loops by chance is stopped after them
+constexpr DWORD kSoftDeadline = 2500;   // ms, after which a waiting script is stopped and its dialogs closed
+constexpr DWORD kHardDeadline = 60000;  // ms, after which the case is a hang
 
 fs::path ProgramFolder() { return fs::path(ModuleFileName(nullptr)).parent_path(); }
 
@@ -117,7 +117,8 @@ void WorkMenu(TestHost& host, Ending& ending) {
     MenuSelectProcessing(engine, window, MAKELONG(id, 0), menu.Get(), 500, record.lastId, text, sizeof text, &record,
                          1);
   }
-  for (const WPARAM key : {WPARAM{'K'}, WPARAM{VK_F5}, WPARAM{VK_F12}, WPARAM{'5'}, WPARAM{VK_ADD}}) HotKeyCheck(engine, window, WM_KEYDOWN, key, &hotkeys);
+  for (const WPARAM key : {WPARAM{'K'}, WPARAM{VK_F5}, WPARAM{VK_F12}, WPARAM{'5'}, WPARAM{VK_ADD}})
+    HotKeyCheck(engine, window, WM_KEYDOWN, key, &hotkeys);
   MSG message;
   while (PeekMessageW(&message, window, 0, 0, PM_REMOVE)) {
   }
@@ -145,7 +146,10 @@ int RunCase(uint64_t seed, uint64_t index, const fs::path& source) {
   {
     TestHost host;
     const std::string denied = Joined(DeniedFunctions());
-    host.engine->Service(ORN_SERVICE_ENABLE_BUILTINS, denied.c_str(), " ", 0);
+    if (host.engine->Service(ORN_SERVICE_ENABLE_BUILTINS, denied.c_str(), " ", 0) != 1) {
+      std::fprintf(stderr, "the engine did not disable all of: %s\n", denied.c_str());
+      return kNotDisabled;
+    }
     host.engine->Service(ORN_SERVICE_SET_NOTICES, nullptr, nullptr, ORN_NOTIFY_POLL | ORN_NOTIFY_LINE);
     const Watchdog watchdog(*host.engine);
     int steps = 0;
@@ -181,10 +185,14 @@ std::string FindOf(DWORD code, const std::string& output) {
     case kRan:
     case kScriptError:
     case kStepBudget:
-    case kDeadline: return {};
-    case kLeak: return "leak";
-    case 3: return "assertion";
-    case 29: return "trap";
+    case kDeadline:
+      return {};
+    case kLeak:
+      return "leak";
+    case 3:
+      return "assertion";
+    case 29:
+      return "trap";
     case 70:
       if (output.find("would harm") != output.npos) return "forbidden";
       if (output.find("(C000001D)") != output.npos) return "trap";
@@ -192,7 +200,8 @@ std::string FindOf(DWORD code, const std::string& output) {
       if (output.find("(C0000374)") != output.npos) return "heap-corruption";
       if (output.find("(C00000FD)") != output.npos) return "stack-overflow";
       return "exception";
-    default: return Format("exit-%lX", code);
+    default:
+      return Format("exit-%lX", code);
   }
 }
 
@@ -201,10 +210,13 @@ Outcome RunChild(uint64_t seed, uint64_t index, const fs::path& source, const fs
   SECURITY_ATTRIBUTES inherit{.nLength = sizeof inherit, .bInheritHandle = TRUE};
   UniqueHandle output(CreateFileW(outputName.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                   CREATE_ALWAYS, 0, nullptr));
-  UniqueHandle input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                                 nullptr));
-  STARTUPINFOW startup{.cb = sizeof startup, .dwFlags = STARTF_USESTDHANDLES, .hStdInput = input.Get(),
-                       .hStdOutput = output.Get(), .hStdError = output.Get()};
+  UniqueHandle input(
+      CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
+  STARTUPINFOW startup{.cb = sizeof startup,
+                       .dwFlags = STARTF_USESTDHANDLES,
+                       .hStdInput = input.Get(),
+                       .hStdOutput = output.Get(),
+                       .hStdError = output.Get()};
   std::wstring line = L"\"" + ModuleFileName(nullptr) + L"\" case " + std::to_wstring(seed) + L" " +
                       std::to_wstring(index) + L" \"" + source.wstring() + L"\"";
   PROCESS_INFORMATION started{};
@@ -259,25 +271,25 @@ int Drive(uint64_t seed, uint64_t first, uint64_t count, const fs::path& source,
     }
     ++finds;
     const std::string output = Contents(folder / "output.txt");
-    const std::string line = Format("find %s seed %llu case %llu at %s", outcome.find.c_str(),
-                                    static_cast<unsigned long long>(seed), static_cast<unsigned long long>(index),
-                                    Signature(output).c_str());
+    const std::string line =
+        Format("find %s seed %llu case %llu at %s", outcome.find.c_str(), static_cast<unsigned long long>(seed),
+               static_cast<unsigned long long>(index), Signature(output).c_str());
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-    const fs::path kept =
-        findings / Format("%s-%llu-%llu", outcome.find.c_str(), static_cast<unsigned long long>(seed),
-                          static_cast<unsigned long long>(index));
+    const fs::path kept = findings / Format("%s-%llu-%llu", outcome.find.c_str(), static_cast<unsigned long long>(seed),
+                                            static_cast<unsigned long long>(index));
     fs::create_directories(findings);
     fs::remove_all(kept, ignored);
     fs::copy(folder, kept, fs::copy_options::recursive, ignored);
     fs::remove_all(folder, ignored);
     WriteFileBytes((findings / "finds.txt").wstring(), Contents(findings / "finds.txt") + line + "\n");
   }
-  std::printf("fuzz seed %llu: %llu cases in %lu s; %d ran, %d ended in a script error, %d reached the step budget, "
-              "%d were stopped while waiting; %d finds\n",
-              static_cast<unsigned long long>(seed), static_cast<unsigned long long>(index - first),
-              static_cast<unsigned long>((GetTickCount64() - start) / 1000), endings[kRan], endings[kScriptError], endings[kStepBudget],
-              endings[kDeadline], finds);
+  std::printf(
+      "fuzz seed %llu: %llu cases in %lu s; %d ran, %d ended in a script error, %d reached the step budget, "
+      "%d were stopped while waiting; %d finds\n",
+      static_cast<unsigned long long>(seed), static_cast<unsigned long long>(index - first),
+      static_cast<unsigned long>((GetTickCount64() - start) / 1000), endings[kRan], endings[kScriptError],
+      endings[kStepBudget], endings[kDeadline], finds);
   return finds > 0;
 }
 
