@@ -105,6 +105,11 @@ void RememberDriveDirectory() {
   if (HasDrive(directory)) SetEnvironmentVariableW(DriveVariable(directory[0]).c_str(), directory.c_str());
 }
 
+bool FitsProfileFunctions(std::wstring_view file) {
+  const bool bare = file.find_first_of(L"\\/:") == file.npos;
+  return (bare ? JoinPath(WindowsDirectory(), file) : ExpandFullName(file)).size() < MAX_PATH;
+}
+
 std::wstring ExpandFullName(std::wstring_view name) {
   std::wstring given(name);
   if (name.empty() || IsUnc(name)) return given;

@@ -45,6 +45,11 @@ void RememberDriveDirectory();
 // The full path of a name, without "." and "..". A UNC name, or one that cannot be expanded, comes back as given.
 std::wstring ExpandFullName(std::wstring_view name);
 
+// False for a file name that the system's profile functions cannot take: they open a bare name in the Windows
+// directory, and a path of MAX_PATH characters or more fails on Windows and overruns a buffer under Wine. Such a name
+// is treated as a file that does not exist.
+bool FitsProfileFunctions(std::wstring_view file);
+
 // The 8.3 form of a path, or the path itself when it has none.
 std::wstring ShortPathName(const std::wstring& path);
 

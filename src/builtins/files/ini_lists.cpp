@@ -1,4 +1,5 @@
 // Listing the sections of an INI file, or the keys of one section.
+#include "base/paths.h"
 #include "core/language/call.h"
 
 namespace {
@@ -8,6 +9,7 @@ constexpr size_t kFirstBlockSize = 32000;
 
 // The names, each followed by a zero. The empty file name means WIN.INI.
 std::string ReadNames(const char* section, CText<char> file) {
+  if (!file.empty() && !FitsProfileFunctions(Widen(file))) return {};
   for (std::string names(kFirstBlockSize, '\0');; names.resize(2 * names.size())) {
     const DWORD size = static_cast<DWORD>(names.size());
     const DWORD length =

@@ -1,4 +1,5 @@
 // Reading, writing and deleting the entries of WIN.INI and, with "Pvt", of any other INI file.
+#include "base/paths.h"
 #include "core/language/call.h"
 
 namespace {
@@ -34,9 +35,12 @@ void IniRead(Call& call) {
   call.Return(text);
 }
 
+bool FitsProfile(CText<char> file) { return FitsProfileFunctions(Widen(file)); }
+
 void IniReadPvt(Call& call) {
   const Entry entry = EntryOf(call);
   if (IsDeviceList(entry)) return call.Fail(Message::IniDeviceKeyRefused);
+  if (!FitsProfile(call.Text<char>(4))) return call.Return(entry.value);
   std::string text(kReadBufferSize, '\0');
   text.resize(GetPrivateProfileStringA(entry.section, entry.key, entry.value, text.data(), kReadBufferSize,
                                        call.Text<char>(4).c_str()));
@@ -58,6 +62,7 @@ void IniWrite(Call& call) {
 void IniWritePvt(Call& call) {
   const Entry entry = EntryOf(call);
   const char* file = call.Text<char>(4).c_str();
+  if (!FitsProfile(call.Text<char>(4))) return call.Return(0);
   if (IsFlush(entry)) {
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, file);
     return call.Return(1);
@@ -73,6 +78,7 @@ void IniDelete(Call& call) {
 
 void IniDeletePvt(Call& call) {
   const Entry entry = EntryOf(call);
+  if (!FitsProfile(call.Text<char>(3))) return;
   WritePrivateProfileStringA(entry.section, KeyToDelete(entry), nullptr, call.Text<char>(3).c_str());
 }
 
