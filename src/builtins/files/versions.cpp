@@ -2,11 +2,21 @@
 #include "base/paths.h"
 #include "base/version_info.h"
 #include "builtins/files/file_times.h"
+#include "builtins/files/icons/executables.h"
 #include "core/language/call.h"
 
 namespace {
 
+// A damaged program counts as one without version information.
+bool IsDamagedProgram(BDS& bds, std::wstring_view name) {
+  const auto file = LocateFile(name);
+  const auto program = file ? OpenExecutable(bds, *file, ExeAccess::Read) : std::nullopt;
+  bds.ClearError();
+  return program && !VersionResourceIsSound(*program);
+}
+
 void ReadVersionInfo(Call& call) {
+  if (IsDamagedProgram(call.bds, call.Text<wchar_t>(1))) return call.Return(L"NONE");
   const auto value = FileVerInfo(call.Text<wchar_t>(1), call.Text<wchar_t>(2), call.Text<wchar_t>(3));
   value ? call.Return(*value) : call.Fail(Message::FileVerInfoFileNotFound);
 }

@@ -140,6 +140,7 @@ TEST_F(Icons, DamagedResourcesNeverCrash) {
                           IconInfo("x", 0)
                           IconExtract("x", "out.ico", 1)
                           IconReplace("x", "small.ico", 2)
+                          FileVerInfo("x", "", "Comments")
                           Echo(1))";
   const char* versionScript = "FileVerInfo('x', '', 'Comments')\nFileVerInfo('x', '', '')\nEcho(1)";
   const size_t version = program.find(std::string("V\0S\0_\0V", 7)) - 6;

@@ -6,6 +6,7 @@ namespace {
 
 constexpr WORD kIconType = 3;
 constexpr WORD kGroupType = 14;
+constexpr WORD kVersionType = 16;
 
 // ---- NE files ----
 
@@ -185,6 +186,18 @@ std::optional<NeIcon> NeIconSeek(BDS& bds, const Executable& exe, int number) {
     at += type->count * sizeof(NeResource);
   }
   return Fail(bds, passed > 0 ? Message::IconInvalidIconIndex : Message::IconNoIconsFoundExeFile);
+}
+
+bool VersionResourceIsSound(const Executable& exe) {
+  if (exe.kind != ExeKind::Pe) return true;
+  bool inside = true;
+  ResourceTree tree(exe.file.Bytes());
+  const bool readable =
+      tree.Locate(exe.newHeader) && tree.ForEachResource(kVersionType, [&](std::vector<PeResource> translations) {
+        inside = inside && std::ranges::all_of(translations,
+                                               [](const PeResource& resource) { return resource.bytes.has_value(); });
+      });
+  return readable && inside;
 }
 
 std::optional<PeIcons> PeIcons::Read(BDS& bds, const Executable& exe) {

@@ -28,6 +28,10 @@ struct NeIcon {
 };
 std::optional<NeIcon> NeIconSeek(BDS& bds, const Executable& exe, int number);
 
+// False for a PE file whose resource tree is damaged or whose version resource reaches outside the file, which the
+// system would follow without checking. Other files are left to the system.
+bool VersionResourceIsSound(const Executable& exe);
+
 // One language of one resource of a PE file. The views are into the file.
 struct PeResource {
   std::string_view name;  // 16-bit units; empty when the resource has a number
