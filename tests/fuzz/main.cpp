@@ -126,6 +126,8 @@ void WorkMenu(TestHost& host, Ending& ending) {
 
 int RunCase(uint64_t seed, uint64_t index, const fs::path& source) {
   ProtectTestProcess();
+  // A crash must not lose what the case printed last.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   Random random(seed, index);
   const Corpus corpus(source);
   const FuzzCase fuzz = MakeCase(random, corpus, ProgramFolder());
