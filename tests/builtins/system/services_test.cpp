@@ -146,6 +146,14 @@ TEST_F(Services, PowerAndScreenSaverRequestsReachWindows) {
   EXPECT_STREQ(journal, "power 1 0;parameter 61 1;");
 }
 
+TEST_F(Services, IntControlShowsItsBoxesInTurn) {
+  std::string shown;
+  for (const auto& box : host.Run("IntControl(1, 'A', 'first', 'B', 'second')\nIntControl(13, 1, 2, 3, 4)").boxes) {
+    shown += box.caption + ": " + box.text + "\n";
+  }
+  EXPECT_EQ(shown, "A: first\nB: second\nORN Script Processor DLL: ORN Version: 1.0.0\n");
+}
+
 void WINAPI NoteDebugText(const char* text) { Note(text); }
 
 TEST_F(Services, LinesAreEchoedToTheDebuggerOutsideLogMode) {
