@@ -94,7 +94,7 @@ TEST_F(Windows, ChangeTheirState) {
 }
 
 TEST_F(Windows, ComeToTheFrontByEveryMethod) {
-  for (const std::string method : {"0", "1", "3", "4", "5"}) {
+  for (const std::string method : {"0", "1", "2", "3", "4", "5"}) {
     host.Run("IntControl(61, " + method + ", 0, 0, 0)\nWinActivate('Fixture Popup')\nWinActivate(main)");
     ExpectSoon("WinGetActive() : WindowOnTop(main, -1) : " + method, "Fixture Main0" + method);
   }
