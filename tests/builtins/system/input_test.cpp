@@ -147,4 +147,11 @@ TEST_F(Input, ClicksArrive) {
   ExpectLogged(L"commands.log", "command:7");
 }
 
+TEST_F(Input, ClicksOfThePrimaryButtonFollowASwap) {
+  const ImportPatch swapped(
+      "GetSystemMetrics", +[](int index) { return index == SM_SWAPBUTTON ? 1 : GetSystemMetrics(index); });
+  EXPECT_EQ(host.Transcript("MouseMove(200, 200, main, '')\nMousePlay('', '', '', @MPLAYLCLK | @MPLAYRDBLCK, 0)"), "");
+  ExpectLogged(L"mouse.log", "204:2 201:3 202:2 201:3 202:2 205:0");
+}
+
 }  // namespace
