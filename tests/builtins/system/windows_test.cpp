@@ -178,6 +178,16 @@ TEST_F(Windows, ArePlacedInThousandthsOfTheScreen) {
   });
 }
 
+TEST_F(Windows, ArePlacedWithoutLimitsWhenThereAreSeveralMonitors) {
+  const ImportPatch screens(
+      "GetSystemMetrics", +[](int index) {
+        return index == SM_CXSCREEN ? 1000 : index == SM_CYSCREEN ? 500 : index == SM_CMONITORS ? 2 : 140;
+      });
+  const UniqueWindow own = OwnWindow(L"Own", WS_POPUP);
+  // One monitor would keep 140 pixels of it on the screen.
+  EXPECT_EQ(Eval("WinPlace(990, 0, 1000, 500, 'Own') : WinPosition('Own')"), "1990,0,1000,500");
+}
+
 TEST(Arrangement, FillsTheWorkArea) {
   const ImportPatch area(
       "SystemParametersInfoW", +[](UINT, UINT, RECT* work, UINT) { return SetRect(work, 0, 0, 900, 600); });
