@@ -277,6 +277,29 @@ TEST(ScriptDialog, ALabelEditIsReportedAndCanBeRefused) {
   EXPECT_EQ(kept, (std::vector<LRESULT>{TRUE, FALSE, TRUE}));
 }
 
+TEST(ScriptDialog, AControlsContextMenuOpensWithEvent16) {
+  TestHost host;
+  const DialogDriver user([](DialogDriver& screen) {
+    const DrivenDialog dialog = screen.Await("D");
+    const auto menuShown = [] {
+      const HWND menu = FindWindowW(L"#32768", nullptr);
+      return menu && IsWindowVisible(menu);
+    };
+    PostMessageW(dialog.Window(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(dialog.Control(kFirstControl + 1)),
+                 -1);  // after the item
+    DialogDriver::WaitUntil(menuShown, "the context menu");
+    PostMessageW(dialog.Window(), WM_CANCELMODE, 0, 0);
+    DialogDriver::WaitUntil([&] { return !menuShown(); }, "the menu to close");
+    Command(dialog, IDOK);
+  });
+  const std::string body = "DialogProcOptions(h, 16, 1)\nIf event == 0 Then Return -1\nEcho(event : name)\nReturn -1";
+  const std::vector<std::string> controls = {"ITEMBOX,list,items,DEFAULT,DEFAULT,1,0" + kPlain,
+                                             "MENUITEM,pick,list,Pick,DEFAULT,1,0",
+                                             "PUSHBUTTON,ok,DEFAULT,x,1,2,32" + kPlain};
+  EXPECT_EQ(host.Transcript("items = ''\n" + Procedure("D", body) + Define("D", controls) + "Echo(Dialog('D'))"),
+            "16list\n1\n");
+}
+
 TEST(ScriptDialog, PastingIntoASpinnerKeepsTheClipboard) {
   TestHost host;
   const DialogDriver user([](DialogDriver& screen) {
