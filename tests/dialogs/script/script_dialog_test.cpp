@@ -300,6 +300,21 @@ TEST(ScriptDialog, AControlsContextMenuOpensWithEvent16) {
             "16list\n1\n");
 }
 
+TEST(ScriptDialog, TheHostsDialogFunctionCanTakeOverTheBuiltin) {
+  TestHost lacking;
+  lacking.engine->Service(ORN_SERVICE_SET_DIALOG_HOOK, nullptr, nullptr, 1);
+  const RunResult run = lacking.Run("Echo(Dialog('Order'))");
+  EXPECT_EQ(run.output + run.boxes.at(0).text, "0\nDialog not found in parent table");
+
+  TestHost host;
+  host.Define(
+      "dialog", {.kind = ORN_KIND_FUNCTION, .argumentTypes = ORN_ARG_ANY, .counts = ORN_COUNTS(0, 5)},
+      [](const HostCall& call) { return call.Answer({.flags = ORN_STRING, .pointer = call.arguments[0].pointer}); });
+  EXPECT_EQ(host.Transcript("Echo(Dialog('Order'))"), "error 3219");
+  host.engine->Service(ORN_SERVICE_SET_DIALOG_HOOK, nullptr, nullptr, 1);
+  EXPECT_EQ(host.Transcript("Echo(Dialog('Order'))"), "Order\n");
+}
+
 TEST(ScriptDialog, PastingIntoASpinnerKeepsTheClipboard) {
   TestHost host;
   const DialogDriver user([](DialogDriver& screen) {
