@@ -257,6 +257,18 @@ TEST_F(StandardDialogs, ARefusedDefaultNameIsTriedOnlyOnce) {
   EXPECT_EQ(attempts, 2);
 }
 
+// A step that fails before Show keeps its error, and the user sees no half-made dialog (which would hang this test).
+TEST_F(StandardDialogs, TheItemDialogOpensOnlyWhenEveryStepBeforeItWorked) {
+  {
+    const ImportPatch folder(
+        "SHCreateItemFromIDList", +[](PCIDLIST_ABSOLUTE, REFIID, void**) -> HRESULT { return E_OUTOFMEMORY; });
+    EXPECT_EQ(host.Transcript("AskFileName('Title', '', '', '', 101)"), "error 1513");
+  }
+  const ImportPatch create(
+      "CoCreateInstance", +[](REFCLSID, IUnknown*, DWORD, REFIID, void**) -> HRESULT { return REGDB_E_CLASSNOTREG; });
+  EXPECT_EQ(host.Transcript("AskFileName('Title', '', '', '', 100)"), "error 1337");
+}
+
 const wchar_t* typedFolder = nullptr;
 
 TEST_F(StandardDialogs, Folders) {
