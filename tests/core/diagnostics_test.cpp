@@ -173,6 +173,24 @@ TEST(Debugger, RunsOnAndComesBackForTheFinalError) {
   EXPECT_EQ(host.Transcript("Debug(1)\nEcho(1)\nEcho(Debug(1))\nx = 0 / 0"), "1\n0\nerror 3062");
 }
 
+TEST(Debugger, StopsInASkippedRegionOnlyWhenAskedTo) {
+  for (const int mode : {1, -1}) {
+    TestHost host;
+    const std::vector<std::string> expected =
+        mode == 1 ? Rows{"If 0|IF DO==>FALSE||x = 1"}
+                  : Rows{"If 0|IF DO==>FALSE||x = 1", "x = 1|STATEMENT SKIPPED||EndIf", "EndIf|END OPERATOR||Debug(0)"};
+    const DialogDriver user([&](DialogDriver& screen) {
+      screen.Await("DEBUG").Close(IDOK);
+      for (const std::string& step : expected) {
+        const DrivenDialog dialog = screen.Await("DEBUG");
+        EXPECT_EQ(StepTexts(dialog), step) << "Debug(" << mode << ")";
+        dialog.Close(IDOK);
+      }
+    });
+    EXPECT_EQ(host.Transcript("Debug(" + std::to_string(mode) + ")\nIf 0\n  x = 1\nEndIf\nDebug(0)\nEcho(1)"), "1\n");
+  }
+}
+
 // The trace behind its header, with plain line ends and without empty lines.
 std::string TraceOf(std::string_view script) {
   TestHost host;
