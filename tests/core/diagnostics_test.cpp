@@ -198,6 +198,8 @@ std::string TraceOf(std::string_view script) {
   host.Run("DebugTrace(104, 1)\n" + std::string(script));
   const std::string trace = ReadWholeFile(L"trace.txt").value_or("");
   EXPECT_NE(trace.find("\r\nORN test host\r\nORN DLL "), trace.npos) << trace;
+  // This host hands the engine no module of its own: there is no program whose signature or manifest could count.
+  EXPECT_NE(trace.find("\r\nValid Code Signature: No\r\nUAC Elevation Level: "), trace.npos) << trace;
   std::string lines;
   for (const char c : trace.substr(trace.rfind("======\r\n") + 8)) {
     if (c != '\r' && (c != '\n' || !(lines.empty() || lines.ends_with('\n')))) lines += c;

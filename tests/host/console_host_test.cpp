@@ -45,6 +45,14 @@ TEST(ConsoleHost, PassesArgumentsInAnyAlphabet) {
   EXPECT_EQ(Orn(L"\"" ORN_SOURCE_DIR "/examples/hello.qxt\""), "0|Hello, world!\n|");
 }
 
+// The engine learns the host program from its module handle, and reads its manifest for scripts and traces.
+TEST(ConsoleHost, ShowsItsManifestToTheScriptAndTheTrace) {
+  WriteTestFile("s.qxt", "DebugTrace(1, 'trace.txt')\nEcho(UacManifestSettings(0) : UacManifestSettings(1))");
+  EXPECT_EQ(Orn(L"--batch s.qxt"), "0|1asInvoker\n|");
+  EXPECT_NE(Contents(L"trace.txt").find("\r\nUAC Manifest Settings: level=\"asInvoker\" uiAccess=\"false\"\r\n"),
+            std::string::npos);
+}
+
 TEST(ConsoleHost, TellsHowTheScriptEnded) {
   WriteTestFile("exit.qxt", "Exit");
   const std::pair<const char*, const char*> cases[] = {
