@@ -10,6 +10,7 @@
 #include "builtins/files/masks.h"
 #include "builtins/files/overwrite.h"
 #include "builtins/files/ports.h"
+#include "builtins/files/replacing.h"
 #include "builtins/files/sizes.h"
 #include "core/diagnostics/boxes.h"
 #include "core/diagnostics/error_info.h"
@@ -34,68 +35,16 @@ void ForEachFilePair(Call& call, const FilePairCallback& callback) {
 
 // ---- Copying and moving ----
 
-std::optional<BY_HANDLE_FILE_INFORMATION> FileIdentity(const std::wstring& name) {
-  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  const UniqueHandle file(CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!file || !GetFileInformationByHandle(file.Get(), &info)) return std::nullopt;
-  return info;
-}
-
-// Whether a new file in the target's place would differ from writing into it: because the system refuses the target
-// anyway (read-only, hidden, or the source itself), or because other names lead to it (links).
-bool NeedsCopyInPlace(const std::wstring& source, const DirectoryEntry& existing, const std::wstring& target) {
-  constexpr DWORD kSpecialTargets = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_REPARSE_POINT;
-  if (existing.attributes & kSpecialTargets) return true;
-  const auto to = FileIdentity(target);
-  const auto from = FileIdentity(source);
-  if (!to || to->nNumberOfLinks > 1) return true;
-  return from && std::tie(from->dwVolumeSerialNumber, from->nFileIndexHigh, from->nFileIndexLow) ==
-                     std::tie(to->dwVolumeSerialNumber, to->nFileIndexHigh, to->nFileIndexLow);
-}
-
-// Keeps the error of the call that failed before.
-void RemoveTemporary(const std::wstring& name) {
-  const DWORD error = GetLastError();
-  SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileW(name.c_str());
-  SetLastError(error);
-}
-
-bool CopyInPlace(const std::wstring& source, const std::wstring& target) {
-  return CopyFileW(source.c_str(), target.c_str(), FALSE);
-}
-
-// A copy that fails midway, as on a read error, would leave a damaged file in the target's place. So the copy is made
-// beside the old target, which it replaces only when complete. The system copies in place where that would differ,
-// where it keeps the replacement out (the target is open), and where the volume lacks room for both.
-bool CopyOverExisting(const std::wstring& source, const DirectoryEntry& existing, const std::wstring& target) {
-  if (NeedsCopyInPlace(source, existing, target)) return CopyInPlace(source, target);
-
-  const std::wstring folder(SplitPath(target).folder);
-  std::wstring temporary(folder.size() + MAX_PATH, L'\0');
-  if (!GetTempFileNameW(folder.empty() ? L"." : folder.c_str(), L"orn", 0, temporary.data())) {
-    return CopyInPlace(source, target);
-  }
-  temporary.resize(temporary.find(L'\0'));
-  if (!CopyFileW(source.c_str(), temporary.c_str(), FALSE)) {
-    const DWORD error = GetLastError();
-    RemoveTemporary(temporary);
-    return (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) && CopyInPlace(source, target);
-  }
-  // The name in the directory keeps the case in which the old target was written.
-  if (MoveFileExW(temporary.c_str(), (folder + existing.name).c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-  RemoveTemporary(temporary);
-  return CopyInPlace(source, target);
+// The room check has seen that the source fits in the target's place.
+bool CopyWholeFile(const std::wstring& source, const std::wstring& target) {
+  const auto copy = [&](const std::wstring& name) { return CopyFileW(source.c_str(), name.c_str(), FALSE); };
+  return ReplaceWholeFile(target, copy, WhenVolumeIsFull::WriteInPlace, source);
 }
 
 bool CopyOneFile(BDS& bds, const std::wstring& source, const std::wstring& target) {
   if (const auto port = PortName(target))
     return FileCopyToPort(bds, source, *port) || Fail(bds, Message::FileCopyFailed);
-  const auto existing = FindFirstEntry(target);
-  const bool copied =
-      existing && !existing->IsDirectory() ? CopyOverExisting(source, *existing, target) : CopyInPlace(source, target);
-  return copied || FailCall(bds, "CopyFile", Message::FileCopyFailed);
+  return CopyWholeFile(source, target) || FailCall(bds, "CopyFile", Message::FileCopyFailed);
 }
 
 // Empty when it is not known.
@@ -119,7 +68,7 @@ bool OnOtherVolumes(const std::wstring& a, const std::wstring& b) {
 bool MoveOneFile(BDS& bds, const std::wstring& source, const std::wstring& target) {
   const auto existing = FindFirstEntry(target);
   if (existing && !existing->IsDirectory() && OnOtherVolumes(source, target)) {
-    if (!CopyOverExisting(source, *existing, target)) return Fail(bds, Message::FileMoveFailed);
+    if (!CopyWholeFile(source, target)) return Fail(bds, Message::FileMoveFailed);
     DeleteFileW(source.c_str());
     return true;
   }

@@ -64,6 +64,25 @@ TEST_F(Icons, InfoAndExtractOfAProgramInUse) {
   EXPECT_TRUE(Contents(L"out.ico").ends_with("large image 2...................small image 1..."));
 }
 
+// The disk is full for new files.
+TEST_F(Icons, AnIconFileThatCannotBeWrittenWholeKeepsTheOldOne) {
+  WriteTestFile("out.ico", "old");
+  const ImportPatch fullDisk(
+      "WriteFile", +[](HANDLE file, const void* bytes, DWORD count, DWORD* written, OVERLAPPED*) -> BOOL {
+        wchar_t name[MAX_PATH] = {};
+        GetFinalPathNameByHandleW(file, name, MAX_PATH, 0);
+        const std::wstring_view path = name;
+        if (!path.ends_with(L".tmp") && !path.ends_with(L".ico"))
+          return WriteFile(file, bytes, count, written, nullptr);
+        *written = 0;
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+      });
+  EXPECT_EQ(host.Run("IconExtract('a.exe', 'out.ico', 1)").error, 1758);
+  EXPECT_EQ(Contents(L"out.ico"), "old");
+  EXPECT_EQ(host.Transcript("Echo(FileItemize('*'))"), "a.exe\tout.ico\tsmall.ico\n");
+}
+
 TEST_F(Icons, ReplaceFindsEachImageByItsId) {
   EXPECT_EQ(host.Transcript("Echo(IconReplace('a.exe', 'small.ico', 2))"), "1\n");
   EXPECT_EQ(Contents(L"a.exe"), std::string(program).replace(program.find("small image"), 16, newImage));

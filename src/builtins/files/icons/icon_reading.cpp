@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "builtins/files/array_rows.h"
 #include "builtins/files/icons/executables.h"
+#include "builtins/files/replacing.h"
 #include "core/language/call.h"
 
 namespace {
@@ -105,12 +106,16 @@ std::optional<IconFileContents> AsIconFile(BDS& bds, const PeIcons& icons, const
   return contents;
 }
 
+// An old file of that name stays when the new one cannot be written whole.
 bool SaveIconFile(BDS& bds, CText<wchar_t> name, const IconFileContents& contents) {
-  const UniqueHandle file = OpenForWriting(name, CREATE_ALWAYS);
-  if (!file) return Fail(bds, Message::IconIcoFileOpenFailed);
-  const auto write = [&](std::string_view bytes) { return WriteAll(file.Get(), bytes); };
-  return (write(contents.directory) && std::ranges::all_of(contents.images, write)) ||
-         Fail(bds, Message::IconIcoFileWriteFailed);
+  Message failure = Message::IconIcoFileOpenFailed;
+  const auto make = [&](const std::wstring& place) {
+    const UniqueHandle file = OpenForWriting(place, CREATE_ALWAYS);
+    failure = file ? Message::IconIcoFileWriteFailed : Message::IconIcoFileOpenFailed;
+    const auto write = [&](std::string_view bytes) { return WriteAll(file.Get(), bytes); };
+    return file && write(contents.directory) && std::ranges::all_of(contents.images, write);
+  };
+  return ReplaceWholeFile(ExpandFullName(name), make, WhenVolumeIsFull::Fail) || Fail(bds, failure);
 }
 
 void IconExtract(Call& call) {

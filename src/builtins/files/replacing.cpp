@@ -1,0 +1,56 @@
+#include "builtins/files/replacing.h"
+
+#include "base/owners.h"
+#include "base/paths.h"
+#include "builtins/files/directory_entries.h"
+
+namespace {
+
+std::optional<BY_HANDLE_FILE_INFORMATION> FileIdentity(const std::wstring& name) {
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const UniqueHandle file(CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!file || !GetFileInformationByHandle(file.Get(), &info)) return std::nullopt;
+  return info;
+}
+
+// Whether a new file in the target's place would differ from writing into it: because the system refuses the target
+// anyway (read-only, hidden, or the source itself), or because other names lead to it (links).
+bool NeedsWritingInPlace(const DirectoryEntry& existing, const std::wstring& target, const std::wstring& source) {
+  constexpr DWORD kSpecialTargets = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_REPARSE_POINT;
+  if (existing.IsDirectory() || (existing.attributes & kSpecialTargets)) return true;
+  const auto to = FileIdentity(target);
+  if (!to || to->nNumberOfLinks > 1) return true;
+  const auto from = source.empty() ? std::nullopt : FileIdentity(source);
+  return from && std::tie(from->dwVolumeSerialNumber, from->nFileIndexHigh, from->nFileIndexLow) ==
+                     std::tie(to->dwVolumeSerialNumber, to->nFileIndexHigh, to->nFileIndexLow);
+}
+
+void RemoveTemporary(const std::wstring& name) {
+  const LastErrorKeeper keeper;
+  SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(name.c_str());
+}
+
+}  // namespace
+
+bool ReplaceWholeFile(const std::wstring& target, const FileMaker& make, WhenVolumeIsFull full,
+                      const std::wstring& source) {
+  const auto existing = FindFirstEntry(target);
+  if (!existing || NeedsWritingInPlace(*existing, target, source)) return make(target);
+
+  const std::wstring folder(SplitPath(target).folder);
+  std::wstring temporary(folder.size() + MAX_PATH, L'\0');
+  if (!GetTempFileNameW(folder.empty() ? L"." : folder.c_str(), L"orn", 0, temporary.data())) return make(target);
+  temporary.resize(temporary.find(L'\0'));
+  if (!make(temporary)) {
+    const DWORD error = GetLastError();
+    RemoveTemporary(temporary);
+    const bool isFull = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+    return isFull && full == WhenVolumeIsFull::WriteInPlace && make(target);
+  }
+  // The name in the directory keeps the case in which the old target was written.
+  if (MoveFileExW(temporary.c_str(), (folder + existing->name).c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  RemoveTemporary(temporary);
+  return make(target);
+}
