@@ -8,7 +8,7 @@ template <class... Contents>
 void FillCells(BDS& bds, const ArrayBlock& array, size_t first, Contents&&... contents) {
   const auto valueOf = [&]<class T>(T&& content) {
     if constexpr (std::same_as<T, Value>) {
-      return std::move(content);
+      return std::forward<T>(content);
     } else {
       return MakeValue(bds, content);
     }

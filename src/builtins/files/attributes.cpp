@@ -8,7 +8,7 @@
 namespace {
 
 struct Letter {
-  char sets, clears;
+  wchar_t sets, clears;
   DWORD attribute;
 };
 
@@ -81,7 +81,7 @@ const BuiltinGroup kAttributeBuiltins = {
 
 std::string AttributeLetters(DWORD attributes) {
   std::string letters;
-  for (const Letter& letter : kLetters) letters += attributes & letter.attribute ? letter.sets : '-';
+  for (const Letter& letter : kLetters) letters += static_cast<char>(attributes & letter.attribute ? letter.sets : '-');
   return letters;
 }
 

@@ -10,7 +10,7 @@ constexpr size_t kChunkBytes = 28672;
 }  // namespace
 
 std::optional<std::wstring> PortName(std::wstring_view target) {
-  const std::wstring name = ToUpper(target.substr(target.find_last_of(L"\\/") + 1));
+  std::wstring name = ToUpper(target.substr(target.find_last_of(L"\\/") + 1));
   if (name.size() < 4 || !std::all_of(name.begin() + 3, name.end(), IsDigit)) return std::nullopt;
   const bool isClassic = (name.starts_with(L"COM") || name.starts_with(L"LPT")) && name.size() == 4 && name[3] != '0';
   if (isClassic || (name.starts_with(L"USB") && name.size() == 6)) return name;

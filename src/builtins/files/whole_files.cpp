@@ -19,9 +19,9 @@ std::optional<std::string> ReadBytes(BDS& bds, CText<wchar_t> name) {
 }
 
 template <class Char, class FileChar>
-std::optional<Text<Char>> InWidth(BDS& bds, Text<FileChar> text) {
+std::optional<Text<Char>> InWidth(BDS& bds, Text<FileChar>&& text) {
   if constexpr (std::same_as<Char, FileChar>) {
-    return text;
+    return std::move(text);
   } else {
     Text<Char> converted;
     if constexpr (kIsWide<Char>) {

@@ -1,7 +1,6 @@
 // Looking into a file whose offsets and sizes cannot be trusted.
 #pragma once
 
-#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -19,7 +18,7 @@ std::optional<Record> RecordAt(std::string_view bytes, uint64_t offset) {
   const auto slice = Slice(bytes, offset, sizeof(Record));
   if (!slice) return std::nullopt;
   Record record;
-  std::memcpy(&record, slice->data(), sizeof(Record));
+  slice->copy(reinterpret_cast<char*>(&record), sizeof(Record));
   return record;
 }
 
