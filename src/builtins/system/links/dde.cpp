@@ -126,14 +126,6 @@ HCONV* RequireChannel(const Call& call, Message notOpen = Message::DdeInitiateBa
   return *channel ? channel : Fail(call.bds, notOpen);
 }
 
-// Wine's library answers a transaction with a refusal while a message of the one before still waits in the queue of
-// the conversation's window, as when two requests come in one statement.
-void DispatchPendingMessages(HCONV conversation) {
-  CONVINFO info{.cb = sizeof info};
-  if (!DdeQueryConvInfo(conversation, QID_SYNC, &info)) return;
-  for (MSG message; PeekMessageW(&message, info.hwnd, 0, 0, PM_REMOVE);) DispatchMessageW(&message);
-}
-
 // A poke and a request name their item in argument 2. Null when the server refuses, and when the error word is set.
 HDDEDATA Transact(const Call& call, UINT type, std::optional<CText<char>> data = {}) {
   const HCONV* channel = RequireChannel(call);
@@ -143,7 +135,6 @@ HDDEDATA Transact(const Call& call, UINT type, std::optional<CText<char>> data =
   if (type != XTYP_EXECUTE && !item.emplace(client.instance, call.Text<char>(2))) {
     return Fail(call.bds, Message::DdeReqCreateStringFailed);
   }
-  DispatchPendingMessages(*channel);
   auto* bytes = data ? reinterpret_cast<BYTE*>(const_cast<char*>(data->c_str())) : nullptr;
   return DdeClientTransaction(bytes, data ? static_cast<DWORD>(data->size() + 1) : 0, *channel,
                               item ? item->Get() : nullptr, CF_TEXT, type, client.timeout, nullptr);
