@@ -36,7 +36,8 @@ void RemoveTemporary(const std::wstring& name) {
 
 bool ReplaceWholeFile(const std::wstring& target, const FileMaker& make, WhenVolumeIsFull full,
                       const std::wstring& source) {
-  const auto existing = FindFirstEntry(target);
+  // The search would take a wildcard for a mask, and could find a file that the name does not name.
+  const auto existing = HoldsWildcards(target) ? std::nullopt : FindFirstEntry(target);
   if (!existing || NeedsWritingInPlace(*existing, target, source)) return make(target);
 
   const std::wstring folder(SplitPath(target).folder);

@@ -64,9 +64,10 @@ TEST_F(Icons, InfoAndExtractOfAProgramInUse) {
   EXPECT_TRUE(Contents(L"out.ico").ends_with("large image 2...................small image 1..."));
 }
 
-// The disk is full for new files.
+// A mask names no file, and the disk is full for new files.
 TEST_F(Icons, AnIconFileThatCannotBeWrittenWholeKeepsTheOldOne) {
   WriteTestFile("out.ico", "old");
+  EXPECT_EQ(host.Run("IconExtract('a.exe', 'o*.ico', 1)").error, 1305);
   const ImportPatch fullDisk(
       "WriteFile", +[](HANDLE file, const void* bytes, DWORD count, DWORD* written, OVERLAPPED*) -> BOOL {
         wchar_t name[MAX_PATH] = {};
