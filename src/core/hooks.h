@@ -18,6 +18,8 @@ bool ForceForegroundWindow(BDS& bds, HWND window, Activation which = Activation:
 
 // Lifts the input blocking of IgnoreInput, so that the user can answer a box, or puts it back.
 void SuspendIgnoreInput(BDS& bds, bool suspend);
+// Lifts it for good, at teardown, without allocating.
+void EndIgnoreInput(BDS& bds);
 
 // Starts the sound of a system event when Sounds is on and the engine is not in log mode.
 void PlayEngineSound(BDS& bds, const char* event);

@@ -101,9 +101,8 @@ void TearDown(BDS& bds) {
     for (int i = 0; i < 4; ++i) PumpMessages(bds);
   };
   const auto freeCallbacks = [](BDS& bds) { DllCallbackFreeAll(bds); };
-  const auto suspendInputBlocking = [](BDS& bds) { SuspendIgnoreInput(bds, true); };
   for (void (*step)(BDS&) : {FreeLoadedLibraries, NotifyExtendersClose, ReleaseArraysAndObjects, +freeCallbacks,
-                             FreeAllExtenders, +suspendInputBlocking, +pumpFourTimes, ComTerminate, PumpMessages}) {
+                             FreeAllExtenders, EndIgnoreInput, +pumpFourTimes, ComTerminate, PumpMessages}) {
     CatchOutOfMemory(bds, [&] { step(bds); });
   }
 }

@@ -51,4 +51,17 @@ TEST(AllocationFailures, EachEndsInANumberedErrorOrSucceedsAndLeaksNothing) {
   }
 }
 
+// Teardown must work when memory has run out, so it makes nothing new.
+TEST(AllocationFailures, TeardownAllocatesNothing) {
+  const Faults faults;
+  if (!faults.counted) GTEST_SKIP() << "only the checked build counts allocations";
+  for (const char* script : kBroadScripts) {
+    TestHost host;
+    EXPECT_EQ(host.Run(script).error, 0) << script;
+    const int64_t before = faults.counted();
+    host.engine->TearDown();
+    EXPECT_EQ(faults.counted(), before) << script;
+  }
+}
+
 }  // namespace

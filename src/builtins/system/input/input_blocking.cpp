@@ -28,3 +28,8 @@ void SuspendIgnoreInput(BDS& bds, bool suspend) {
   state.suspensions += suspend ? 1 : -1;
   if (state.inputBlocked) BlockInput(state.suspensions == 0);
 }
+
+void EndIgnoreInput(BDS& bds) {
+  InputBlocking* state = bds.FindState<InputBlocking>();
+  if (state && std::exchange(state->inputBlocked, false)) BlockInput(false);
+}
