@@ -153,9 +153,15 @@ class NativeCall {
     return true;
   }
 
+  // A library of DllLoad gets a reference of the call's own, since the code that it calls back may free it.
   const void* FindFunction() {
     HMODULE module = ModuleOfHandleText(library_);
-    if (!library_.starts_with(kHandleSign)) {
+    if (library_.starts_with(kHandleSign)) {
+      HMODULE held = nullptr;
+      GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(module), &held);
+      UniqueModule reference(held);
+      if (held == module) loaded_ = std::move(reference);
+    } else {
       if (library_.find('/') != library_.npos || !LocateFile(Widen(library_))) return Fail(bds_, Message::DllNotFound);
       loaded_ = LoadLibraryQuietly(library_);
       if (!loaded_) return Fail(bds_, Message::DllFileNotLoadable);
