@@ -267,7 +267,11 @@ void MutateTokens(Random& random, const Corpus& corpus, std::vector<std::string>
   if (tokens.empty()) tokens.push_back("x");
   const size_t at = random.Below(tokens.size());
   std::string& token = tokens[at];
-  switch (random.Below(18)) {
+  size_t change = random.Below(18);
+  // A text that names a place outside the case's folder is only ever removed or replaced whole, so that no mutation
+  // turns it into a wildcard or another place there.
+  if (NamesPlaceOutside(token) && (change == 9 || change == 14 || change == 16)) change = 2;
+  switch (change) {
     case 0:
       token = random.Pick(corpus.Tokens());
       break;

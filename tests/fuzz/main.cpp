@@ -221,10 +221,16 @@ Outcome RunChild(uint64_t seed, uint64_t index, const fs::path& source, const fs
                        .hStdError = output.Get()};
   std::wstring line = L"\"" + ModuleFileName(nullptr) + L"\" case " + std::to_wstring(seed) + L" " +
                       std::to_wstring(index) + L" \"" + source.wstring() + L"\"";
+  // A machine that is short of processes or memory for a moment refuses a start; that is no find.
   PROCESS_INFORMATION started{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, folder.c_str(), &startup,
-                      &started)) {
-    return {"not-started"};
+  for (int attempt = 0; !CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                                        folder.c_str(), &startup, &started);
+       ++attempt) {
+    if (attempt == 10) {
+      std::fprintf(stderr, "cannot start a case: error %lu\n", GetLastError());
+      std::exit(2);
+    }
+    Sleep(1000);
   }
   // The job ends whatever the case started along with it.
   const UniqueHandle process(started.hProcess), thread(started.hThread);
