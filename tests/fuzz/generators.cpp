@@ -129,6 +129,8 @@ const std::vector<std::string> kTexts = {
 
 const std::vector<std::string> kArrays = {"arr1", "arr2", "arr3"};
 const std::vector<std::string> kOthers = {"buf", "r", "arr1[0]", "arr2[1, 1]", "arr1[99]"};
+// Numbers that are handles of what the prelude opened, and keys that always exist.
+const std::vector<std::string> kHandles = {"buf", "big", "empty", "fh", "fw", "@REGCURRENT", "@REGMACHINE"};
 
 // Operators, brackets, quotes, substitutions and structure words.
 const std::vector<std::string> kSyntax = {
@@ -350,6 +352,7 @@ std::string Argument(Random& random, char kind) {
   if (random.OneIn(8)) kind = "iftrx"[random.Below(5)];
   switch (kind) {
     case 'i':
+      return random.OneIn(4) ? random.Pick(kHandles) : random.Pick(kNumbers);
     case 'f':
       return random.Pick(kNumbers);
     case 'r':
@@ -393,7 +396,9 @@ constexpr char kPrelude[] =
     "arr2 = ArrDimension(2, 2)\narr2[0, 0] = \"a\"\narr2[1, 1] = 2\n"
     "arr3 = ArrDimension(1, 1, 1, 1, 1)\n"
     "buf = BinaryAlloc(64)\nBinaryPokeStr(buf, 0, \"hello\")\n"
-    "r = 0\n";
+    "big = BinaryAlloc(100000)\nBinaryPokeStr(big, 99990, \"end\")\n"
+    "fh = FileOpen(\"data.txt\", \"READ\")\nfw = FileOpen(\"out.txt\", \"WRITE\")\n"
+    "r = 0\nempty = BinaryAlloc(0)\n";
 
 // ---- Input files ----
 
@@ -705,7 +710,7 @@ std::string MutateScript(Random& random, const Corpus& corpus, std::string scrip
 }
 
 std::vector<std::string> BoundaryCalls(Random& random, int calls) {
-  std::vector<std::string> runs = {kPrelude};
+  std::vector<std::string> runs = Pieces(EachLineARun(kPrelude));
   const auto& functions = AllowedFunctions();
   for (; calls > 0; --calls)
     runs.push_back((random.OneIn(3) ? "r = " : "") + Call(random, random.Pick(functions)) + "\n");
