@@ -26,6 +26,17 @@ bool NeedsWritingInPlace(const DirectoryEntry& existing, const std::wstring& tar
                      std::tie(to->dwVolumeSerialNumber, to->nFileIndexHigh, to->nFileIndexLow);
 }
 
+// The owner, group and access list; nothing when they cannot be read.
+std::optional<std::string> SecurityOf(const std::wstring& name) {
+  constexpr SECURITY_INFORMATION kParts =
+      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  DWORD size = 0;
+  GetFileSecurityW(name.c_str(), kParts, nullptr, 0, &size);
+  std::string descriptor(size, '\0');
+  if (size == 0 || !GetFileSecurityW(name.c_str(), kParts, descriptor.data(), size, &size)) return std::nullopt;
+  return descriptor;
+}
+
 void RemoveTemporary(const std::wstring& name) {
   const LastErrorKeeper keeper;
   SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -44,6 +55,11 @@ bool ReplaceWholeFile(const std::wstring& target, const FileMaker& make, WhenVol
   std::wstring temporary(folder.size() + MAX_PATH, L'\0');
   if (!GetTempFileNameW(folder.empty() ? L"." : folder.c_str(), L"orn", 0, temporary.data())) return make(target);
   temporary.resize(temporary.find(L'\0'));
+  // A new file gets the owner and access rights of a new file there, which an old one with rights of its own keeps.
+  if (SecurityOf(temporary) != SecurityOf(target)) {
+    RemoveTemporary(temporary);
+    return make(target);
+  }
   if (!make(temporary)) {
     const DWORD error = GetLastError();
     RemoveTemporary(temporary);

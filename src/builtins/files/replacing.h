@@ -13,7 +13,7 @@ enum class WhenVolumeIsFull { Fail, WriteInPlace };
 
 // Makes the file beside an existing target, under a temporary name, and lets it replace the target only when it is
 // complete. `make` writes the target itself where that cannot be done or a new file would differ from writing into the
-// old one: for a missing, read-only, hidden or linked target, one with other names, `source` itself (what `make` reads
-// from), and a target that is kept from being replaced.
+// old one: for a missing, read-only, hidden or linked target, one with other names or an owner or access rights of its
+// own, `source` itself (what `make` reads from), and a target that is kept from being replaced.
 bool ReplaceWholeFile(const std::wstring& target, const FileMaker& make, WhenVolumeIsFull full,
                       const std::wstring& source = {});

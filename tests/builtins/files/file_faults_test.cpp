@@ -1,5 +1,6 @@
 // What a script cannot arrange for itself: full disks, failing calls, locks, huge files, ports and the user's answers.
 #include <gtest/gtest.h>
+#include <sddl.h>
 #include <winioctl.h>
 
 #include "base/file_io.h"
@@ -155,6 +156,35 @@ TEST_F(Files, ACopyThatFailsMidwayKeepsTheOldTarget) {
   EXPECT_EQ(host.Transcript("Echo(FileGet('" + other + "') : FileMove('source', '" + other + "', 0))\n" +
                             "Echo(FileGet('" + other + "') : FileExist('source') : FileDelete('" + other + "'))"),
             "old1\nnew01\n");
+}
+
+std::wstring AccessList(const wchar_t* name) {
+  DWORD size = 0;
+  GetFileSecurityW(name, DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+  std::string descriptor(size, '\0');
+  wchar_t* text = nullptr;
+  if (!GetFileSecurityW(name, DACL_SECURITY_INFORMATION, descriptor.data(), size, &size) ||
+      !ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor.data(), SDDL_REVISION_1,
+                                                            DACL_SECURITY_INFORMATION, &text, nullptr)) {
+    return L"(none)";
+  }
+  std::wstring list = text;
+  LocalFree(text);
+  return list;
+}
+
+TEST_F(Files, ACopyKeepsTheAccessRightsOfItsTarget) {
+  WriteTestFile("source", "new");
+  WriteTestFile("target", "old");
+  PSECURITY_DESCRIPTOR own = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;WD)", SDDL_REVISION_1, &own, nullptr));
+  ASSERT_TRUE(SetFileSecurityW(L"target", DACL_SECURITY_INFORMATION, own));
+  LocalFree(own);
+  const std::wstring rights = AccessList(L"target");
+  EXPECT_EQ(host.Run("FileCopy('source', 'target', 0)").error, 0);
+  EXPECT_EQ(Contents(L"target"), "new");
+  EXPECT_EQ(AccessList(L"target"), rights);
+  EXPECT_NE(AccessList(L"source"), rights);
 }
 
 TEST_F(Files, NamesOnAShareThatIsTheCurrentDirectory) {
