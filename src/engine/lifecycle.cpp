@@ -36,9 +36,15 @@ void SetHostWindow(BDS& bds, HWND window) {
   bds.host.dialogOwner = GetParent(window) ? GetParent(window) : window;
 }
 
+// An instance whose script is running cannot be set up afresh under it.
+bool IsRunning(HGLOBAL engine) {
+  const EngineAccess bds(engine);
+  return bds && bds->run.active > 0;
+}
+
 uint32_t Create(HGLOBAL engine, uint64_t hostValue, const char* hostName) {
   const LockedBlock<void> block(engine);
-  if (!block || GlobalSize(engine) < sizeof(BDS)) return 0;
+  if (!block || GlobalSize(engine) < sizeof(BDS) || IsRunning(engine)) return 0;
   SeedRandomFromClock();
   static bool firstTime = true;
   if (std::exchange(firstTime, false)) BuildScrambleTable();

@@ -43,6 +43,24 @@ TEST(Instances, RecoverFromARunThatEndedInsideSomething) {
   EXPECT_EQ(host.Transcript("Break"), "error 3355");
 }
 
+// A host function may run another script on the instance, but not set the instance up again or tear it down.
+TEST(Instances, RunNestedScriptsFromAHostFunctionButRefuseTheirSetUp) {
+  TestHost host;
+  static TestHost* running = &host;
+  static std::vector<uint32_t> answers;
+  host.Define("inner", {.kind = ORN_KIND_FUNCTION, .counts = 0}, [](const HostCall& call) {
+    Instance& engine = *running->engine;
+    const HGLOBAL block = engine.Engine();
+    for (const int mode : {ORN_INIT_CREATE, ORN_INIT_VARIABLES, ORN_INIT_HEAP, ORN_INIT_DESTROY}) {
+      answers.push_back(ViReDllInit(engine.Window(), block, 0, mode, 0, "ORN", nullptr));
+    }
+    engine.Run("Drop(x)\ny = x + 1\nEcho('inner ' : IntControl(77, 70, 0, 0, 0))");
+    return call.Answer({.integer = 7, .flags = ORN_INT});
+  });
+  EXPECT_EQ(host.Transcript("x = 1\nWhile x < 2\nx = Inner()\nEndWhile\nEcho(x : y)"), "inner 2\n72\n");
+  EXPECT_EQ(answers, std::vector<uint32_t>(4, 0));
+}
+
 TEST(Variables, LieInTheHostsTableAndReuseFreedSlots) {
   TestHost host({.variables = 5});
   host.Run("a = 5\nb = 'text'\nc = 1.5");
