@@ -6,8 +6,9 @@
 
 namespace {
 
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 std::optional<BY_HANDLE_FILE_INFORMATION> FileIdentity(const std::wstring& name) {
-  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   const UniqueHandle file(CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
   BY_HANDLE_FILE_INFORMATION info;
   if (!file || !GetFileInformationByHandle(file.Get(), &info)) return std::nullopt;
@@ -66,8 +67,15 @@ bool ReplaceWholeFile(const std::wstring& target, const FileMaker& make, WhenVol
     const bool isFull = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
     return isFull && full == WhenVolumeIsFull::WriteInPlace && make(target);
   }
-  // The name in the directory keeps the case in which the old target was written.
-  if (MoveFileExW(temporary.c_str(), (folder + existing->name).c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  // The name in the directory keeps the case in which the old target was written, and the file, as one written in
+  // place would, the time when it was made.
+  const std::wstring placed = folder + existing->name;
+  if (MoveFileExW(temporary.c_str(), placed.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    const UniqueHandle file(
+        CreateFileW(placed.c_str(), FILE_WRITE_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (file) SetFileTime(file.Get(), &existing->created, nullptr, nullptr);
+    return true;
+  }
   RemoveTemporary(temporary);
   return make(target);
 }
