@@ -4,8 +4,10 @@
 #include <cctype>
 #include <set>
 
+#include "base/text.h"
 #include "console.h"
 #include "fuzz/builtins.h"
+#include "orn/encoded_script.h"
 
 namespace fs = std::filesystem;
 
@@ -637,6 +639,33 @@ std::string IconsCase(Random& random, const fs::path& seeds) {
   return EachLineARun(script);
 }
 
+// The script in a file of another form, which a call reads: UTF-16 in either order, or encoded in one of the three
+// forms, sometimes damaged after encoding.
+std::string ScriptFile(Random& random, const std::string& script) {
+  std::string bytes;
+  const size_t form = random.Below(5);
+  if (form < 2) {
+    const std::wstring wide = ToWide(script);
+    bytes = form == 0 ? "\xFF\xFE" : "\xFE\xFF";
+    for (const wchar_t c : wide) {
+      const char low = static_cast<char>(c), high = static_cast<char>(c >> 8);
+      bytes += form == 0 ? std::string{low, high} : std::string{high, low};
+    }
+  } else {
+    const char kind = static_cast<char>(ORN_FORM_CHECKED + form - 2);
+    std::string body = script;
+    std::replace(body.begin(), body.end(), '\0', ' ');
+    const uint32_t check = OrnCheckValue(body.data(), body.size());
+    const std::string code = kind == ORN_FORM_PROTECTED ? "secret" : "";
+    OrnTransformBody(body.data(), body.size(), code.data(), code.size(), 1);
+    bytes = kind == ORN_FORM_UNCHECKED ? std::string(1, kind) + body
+                                       : Format(ORN_ENCODED_HEADER_FORMAT, kind, check) + body;
+  }
+  if (random.OneIn(3)) bytes = Mutate(random, bytes, static_cast<int>(random.Between(1, 8)));
+  WriteFileBytes(L"called.qxt", bytes);
+  return "Call(\"called.qxt\", \"a b\")\n";
+}
+
 }  // namespace
 
 // ---- Public ----
@@ -760,8 +789,11 @@ FuzzCase MakeCase(Random& random, const Corpus& corpus, const fs::path& seeds) {
   WriteFileBytes(L"data.txt", "one\r\ntwo\r\n\r\nthree");
   WriteFileBytes(L"icon.ico", IconFile(16, std::string(40, 'i')));
   switch (kind) {
-    case CaseKind::Script:
-      return {kind, Pieces(MutateScript(random, corpus, random.Pick(corpus.Scripts())))};
+    case CaseKind::Script: {
+      std::string script = MutateScript(random, corpus, random.Pick(corpus.Scripts()));
+      if (random.OneIn(4)) return {kind, {ScriptFile(random, script)}};
+      return {kind, Pieces(script)};
+    }
     case CaseKind::Builtins:
       return {kind, BoundaryCalls(random, static_cast<int>(random.Between(5, 40)))};
     case CaseKind::Menu: {
