@@ -36,7 +36,7 @@ namespace {
 // How a case ended, as its exit code.
 enum Ending { kRan = 0, kScriptError = 10, kStepBudget = 11, kDeadline = 12, kLeak = 71, kNotDisabled = 72 };
 
-constexpr int kStepLimit = 50000;       // lines, a script that loops by chance is stopped after them
+constexpr int kStepLimit = 20000;       // lines, a script that loops by chance is stopped after them
 constexpr DWORD kSoftDeadline = 2500;   // ms, after which a waiting script is stopped and its dialogs closed
 constexpr DWORD kHardDeadline = 60000;  // ms, after which the case is a hang
 
