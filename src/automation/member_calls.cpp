@@ -153,6 +153,7 @@ class CInvoke {
       if (!argument.name.empty()) texts.push_back(Widen(bds_, argument.name));
     }
     std::vector<wchar_t*> names;
+    names.reserve(texts.size());
     for (std::wstring& text : texts) names.push_back(text.data());
     std::vector<DISPID> ids(names.size());
     const HRESULT status = GetDispIds(object_, names, ids.data());

@@ -68,7 +68,8 @@ bool SafeArrayElementPut(BDS& bds, const Origin& variable, const Subscripts& sub
     const auto index = shape ? ElementIndex(bds, *shape, subscripts) : std::nullopt;
     if (!index) return false;
     if (converted != shape->elementType) {
-      if (!ToExactVariantType(bds, element, converted = shape->elementType)) return false;
+      converted = shape->elementType;
+      if (!ToExactVariantType(bds, element, converted)) return false;
       continue;
     }
     Variant copy;

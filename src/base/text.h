@@ -23,7 +23,7 @@ constexpr bool kIsWide = std::is_same_v<Char, wchar_t>;
 template <class Char>
 class CText : public TextView<Char> {
  public:
-  constexpr CText() : TextView<Char>(kEmpty, 0) {}
+  constexpr CText() : TextView<Char>(kEmpty) {}
   constexpr CText(const Char* text) : TextView<Char>(text ? text : kEmpty) {}
   constexpr CText(const Char* text, size_t length) : TextView<Char>(text, length) {}
   CText(const Text<Char>& text) : TextView<Char>(text) {}

@@ -116,15 +116,14 @@ void ArrayInsert(Call& call) {
 }
 
 void ArrayRemove(Call& call) {
-  const auto slice = ReadSlice(call, -1);
+  const std::optional<Slice> slice = ReadSlice(call, -1);
   if (!slice) return;
-  const auto& [runs, stride, offset, width, sizes] = *slice;
-  Reshape(call, sizes, [&](ArrayBlock& old, ArrayBlock& fresh) {
-    for (size_t run = 0; run < runs; ++run) {
-      ValueCell* from = old.cells + run * stride;
-      ValueCell* to = fresh.cells + run * (stride - width);
-      MoveCells(from, offset, to);
-      MoveCells(from + offset + width, stride - offset - width, to + offset);
+  Reshape(call, slice->sizesAfter, [cut = *slice](ArrayBlock& old, ArrayBlock& fresh) {
+    for (size_t run = 0; run < cut.runs; ++run) {
+      ValueCell* from = old.cells + run * cut.stride;
+      ValueCell* to = fresh.cells + run * (cut.stride - cut.width);
+      MoveCells(from, cut.offset, to);
+      MoveCells(from + cut.offset + cut.width, cut.stride - cut.offset - cut.width, to + cut.offset);
     }
   });
 }
