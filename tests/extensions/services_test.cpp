@@ -14,7 +14,7 @@ constexpr int kFirstBuffer = 987659;
 class Services : public testing::Test {
  protected:
   // Runs the script, in which Probe(value) does the work.
-  std::string Run(std::string_view script, std::function<void(const ExtenderServices&, ExtenderValue&)> work) {
+  std::string Run(std::string_view script, const std::function<void(const ExtenderServices&, ExtenderValue&)>& work) {
     host.Define("probe", {.kind = ORN_KIND_FUNCTION, .argumentTypes = ORN_ARG_ANY, .counts = ORN_COUNTS(0, 1)},
                 [work](const HostCall& call) { return work(*call.services, call.arguments[0]), 0; });
     return host.Transcript(script);

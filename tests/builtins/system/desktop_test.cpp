@@ -59,6 +59,7 @@ TEST(Clipboard, IsWaitedForUntilTheExitRequest) {
       });
   EXPECT_EQ(host.Run("Echo(ClipPut('a'))\nEcho(ClipPut('b'))").output, "1\n");
   EXPECT_EQ(attempts, 3);
+  waiting = nullptr;
 }
 
 TEST(SnapShot, CapturesThePartOfTheWindowThatIsOnTheScreen) {

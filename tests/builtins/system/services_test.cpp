@@ -226,8 +226,7 @@ TEST_F(Services, MediaPlaysToItsEnd) {
 
 DWORD WINAPI RefusePlay(const char* command, char*, UINT, HWND) {
   const std::string_view text = command;
-  Note(std::string(text.substr(0, text.find_first_of(" "))) +
-       (text.find("\"SEQUENCER!") != text.npos ? " quoted" : ""));
+  Note(std::string(text.substr(0, text.find(' '))) + (text.find("\"SEQUENCER!") != text.npos ? " quoted" : ""));
   return text.starts_with("PLAY") ? MCIERR_HARDWARE : 0;
 }
 
