@@ -91,8 +91,6 @@ class [[nodiscard]] Restorer {
   Restorer(const Restorer&) = delete;
   ~Restorer() { variable_ = std::move(saved_); }
 
-  const T& Saved() const { return saved_; }
-
  private:
   T& variable_;
   T saved_;
