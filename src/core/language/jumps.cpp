@@ -1,14 +1,15 @@
 // GoTo, GoSub and Return.
+#include <ranges>
+
 #include "core/language/evaluator.h"
 #include "core/language/structures.h"
 
 namespace {
 
 bool IsInsideForEach(const BDS& bds) {
-  const auto frames = bds.structures.Frames();
-  for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
-    if (frame->tag == FrameTag::ForEach) return true;
-    if (frame->tag == FrameTag::Function) break;
+  for (const StructureFrame& frame : std::views::reverse(bds.structures.Frames())) {
+    if (frame.tag == FrameTag::ForEach) return true;
+    if (frame.tag == FrameTag::Function) break;
   }
   return false;
 }

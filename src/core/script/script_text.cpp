@@ -46,7 +46,8 @@ uint32_t CheckedLength(std::string_view text) {
 }  // namespace
 
 void BuildScrambleTable() {
-  auto& [forward, inverse] = scrambleTable;
+  auto& forward = scrambleTable.forward;
+  auto& inverse = scrambleTable.inverse;
   std::iota(forward.begin(), forward.end(), 0);
   for (size_t i = forward.size(); i > 1; --i) std::swap(forward[i - 1], forward[NextRandom() % i]);
   for (size_t i = 0; i < forward.size(); ++i) inverse[forward[i]] = static_cast<uint8_t>(i);

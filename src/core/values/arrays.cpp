@@ -81,7 +81,9 @@ void RepointArrayRefs(BDS& bds, ArrayBlock& replacement, ArrayBlock& old) {
   HoldArray(bds, replacement);
   BooksOf(old).successor = &replacement;
 
-  // Hosts read variables directly, so these cannot be left to find the successor.
+  // Hosts read variables directly, so these cannot be left to find the successor. `keep` holds `old` throughout,
+  // which the analyzer cannot see.
+  // NOLINTBEGIN(clang-analyzer-cplusplus.NewDelete)
   for (int level = 0; level <= bds.levels.TopNumber(); ++level) {
     for (VariableRecord& variable : bds.levels.At(level).Records()) {
       if (!Is(variable.cell, ORN_ARRAY) || variable.cell.array != &old) continue;
@@ -91,6 +93,7 @@ void RepointArrayRefs(BDS& bds, ArrayBlock& replacement, ArrayBlock& old) {
     }
   }
   ReleaseCells(bds, old);
+  // NOLINTEND(clang-analyzer-cplusplus.NewDelete)
 }
 
 void HoldArray(BDS& bds, ArrayBlock& block) {

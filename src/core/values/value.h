@@ -74,8 +74,9 @@ class Value : public ValueCell {
   // Adds a reference.
   void SetArray(ArrayBlock& block);
 
-  // False, with the error word set, when a VARIANT cannot be copied.
-  bool CopyFrom(const ValueCell& source) {
+  // False, with the error word set, when a VARIANT cannot be copied. A value that has been moved from may be refilled
+  // so.
+  [[clang::reinitializes]] bool CopyFrom(const ValueCell& source) {
     if (source.flags & kOwningFlags) return CopyOwning(source);
     Clear();
     real = source.real;

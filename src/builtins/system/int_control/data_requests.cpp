@@ -49,7 +49,7 @@ void SetReadBufferSize(IntControlCall& request) {
 std::optional<std::wstring> MoveTarget(BDS& bds, const std::wstring& source, std::wstring_view given) {
   const std::wstring mapped = MapFileName(source, CopyFileSpec(given));
   if (mapped.empty()) return Fail(bds, Message::IntControl30ErrorParsingTargetSpec);
-  const std::wstring target = ExpandFullName(mapped);
+  std::wstring target = ExpandFullName(mapped);
   if (UpperCase(source[0]) != UpperCase(target[0])) return Fail(bds, Message::IntControl30CannotMoveFileDifferentDrive);
   if (!CopySpaceCheck(source, target)) return Fail(bds, Message::FileMoveInsufficientFreeSpaceTargetDrive);
   return target;

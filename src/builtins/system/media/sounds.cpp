@@ -3,6 +3,8 @@
 
 #include <mmsystem.h>
 
+#include <cmath>
+
 #include "base/owners.h"
 #include "base/paths.h"
 #include "core/hooks.h"
@@ -72,7 +74,7 @@ void SoundVolume(Call& call) {
   }
   call.Return(static_cast<int>((volume.dwValue + 0.5) / kMixerUnitsPerLevel));
   if (level == kOnlyRead) return;
-  volume.dwValue = static_cast<DWORD>(level * kMixerUnitsPerLevel + 0.5);
+  volume.dwValue = static_cast<DWORD>(std::lround(level * kMixerUnitsPerLevel));
   if (mixerSetControlDetails(mixer, &details, MIXER_OBJECTF_HMIXER)) {
     call.Fail(Message::SoundVolumeErrorSettingMixerControlProperties);
   }
