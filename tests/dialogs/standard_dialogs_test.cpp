@@ -33,7 +33,7 @@ class StandardDialogs : public testing::Test {
     return host.Transcript(script);
   }
 
-  static Step Type(int id, std::string text) {
+  static Step Type(int id, const std::string& text) {
     return [=](const DrivenDialog& dialog) { dialog.SetText(id, text); };
   }
   static std::string Here() { return Narrow(CurrentDirectory()) + "\\"; }
@@ -51,7 +51,7 @@ void Choose(const DrivenDialog& dialog, int id, const wchar_t* item, int code = 
   Notify(dialog, id, code);
 }
 
-Step TypeInFirstBox(std::wstring text) {
+Step TypeInFirstBox(const std::wstring& text) {
   return [text](const DrivenDialog& dialog) {
     const auto visit = [](HWND control, LPARAM typed) -> BOOL {
       wchar_t kind[16] = {};

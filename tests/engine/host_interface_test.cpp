@@ -173,6 +173,7 @@ TEST(Pump, RunsDuringABusyLoop) {
            [](HWND, UINT, UINT_PTR, DWORD) { running->engine->Service(ORN_SERVICE_STOP, nullptr, nullptr, 1); });
   EXPECT_EQ(host.Transcript("While 1\nEndWhile"), "error 194");
   KillTimer(host.engine->Window(), 1);
+  running = nullptr;
 }
 
 }  // namespace
