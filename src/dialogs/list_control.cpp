@@ -60,6 +60,7 @@ std::optional<std::wstring> ListControl::SelectedItems(std::wstring_view delimit
   std::vector<int> indexes(count);
   if (Send(LB_GETSELITEMS, 0, count, indexes.data()) != count) return std::nullopt;
   std::vector<std::wstring> items;
+  items.reserve(indexes.size());
   for (const int index : indexes) items.push_back(Item(index));
   return JoinItems(items, delimiter);
 }

@@ -55,9 +55,10 @@ bool AddAccelerator(Caption& caption, std::wstring keys) {
 std::optional<Caption> MenuAccelParse(std::wstring_view written) {
   Caption caption;
   for (size_t at = 0; at < written.size(); ++at) {
-    if (written[at] == '\\' && !written.substr(++at).starts_with('\\')) {
-      return AddAccelerator(caption, std::wstring(written.substr(at))) ? std::optional(caption) : std::nullopt;
+    if (written[at] == '\\' && !written.substr(at + 1).starts_with('\\')) {
+      return AddAccelerator(caption, std::wstring(written.substr(at + 1))) ? std::optional(caption) : std::nullopt;
     }
+    if (written[at] == '\\') ++at;
     caption.text += written[at];
   }
   return caption;
