@@ -183,6 +183,8 @@ struct Outcome {
 std::string Contents(const fs::path& file) { return ReadFileBytes(file.wstring()).value_or(""); }
 
 std::string FindOf(DWORD code, const std::string& output) {
+  // Wine's heap checks, where they are on, report a damaged block and go on.
+  if (output.find("err:heap") != output.npos) return "heap-corruption";
   switch (code) {
     case kRan:
     case kScriptError:
