@@ -90,7 +90,9 @@ void Check(const Piece& piece, const RunResult& result) {
 }
 
 void RunFile(const std::filesystem::path& file) {
-  const std::string text = ReadFileBytes(file).value();
+  const auto bytes = ReadFileBytes(file);
+  if (!bytes) return Report(0, "cannot be read");
+  const std::string& text = *bytes;
   const ScratchFolder folder;
   const auto data = std::filesystem::path(file).replace_extension(".files");
   if (exists(data)) copy(data, ".", std::filesystem::copy_options::recursive);
