@@ -53,6 +53,13 @@ TEST(ConsoleHost, ShowsItsManifestToTheScriptAndTheTrace) {
             std::string::npos);
 }
 
+// It learns the program's folder from the same handle.
+TEST(ConsoleHost, GivesTheScriptTheProgramsFolder) {
+  WriteTestFile("s.qxt", "Echo(DirHome())");
+  const std::wstring folder(SplitPath(ModuleFileName(nullptr)).folder);
+  EXPECT_EQ(Orn(L"--batch s.qxt"), "0|" + Narrow(folder) + "\n|");
+}
+
 TEST(ConsoleHost, TellsHowTheScriptEnded) {
   WriteTestFile("exit.qxt", "Exit");
   const std::pair<const char*, const char*> cases[] = {
