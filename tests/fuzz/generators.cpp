@@ -730,7 +730,7 @@ std::string Mutate(Random& random, std::string bytes, int changes) {
   return bytes;
 }
 
-std::string MutateScript(Random& random, const Corpus& corpus, std::string script) {
+std::string MutateScript(Random& random, const Corpus& corpus, const std::string& script) {
   std::vector<std::string> tokens = Tokenize(script);
   for (size_t changes = random.Between(1, 8); changes > 0; --changes) MutateTokens(random, corpus, tokens);
   std::string out;

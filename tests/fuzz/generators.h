@@ -37,7 +37,7 @@ std::vector<std::string> Pieces(const std::string& script);
 FuzzCase MakeCase(Random& random, const Corpus& corpus, const std::filesystem::path& seeds);
 
 // The pieces, for the makers and their tests.
-std::string MutateScript(Random& random, const Corpus& corpus, std::string script);
+std::string MutateScript(Random& random, const Corpus& corpus, const std::string& script);
 std::vector<std::string> BoundaryCalls(Random& random, int calls);
 std::string Mutate(Random& random, std::string bytes, int changes);
 // Makes every IntControl request that the allowed list leaves out unreachable.
