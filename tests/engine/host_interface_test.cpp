@@ -46,7 +46,8 @@ TEST(Instances, RecoverFromARunThatEndedInsideSomething) {
 // A host function may run another script on the instance, but not set the instance up again or tear it down.
 TEST(Instances, RunNestedScriptsFromAHostFunctionButRefuseTheirSetUp) {
   TestHost host;
-  static TestHost* running = &host;
+  static TestHost* running;
+  running = &host;
   static std::vector<uint32_t> answers;
   host.Define("inner", {.kind = ORN_KIND_FUNCTION, .counts = 0}, [](const HostCall& call) {
     Instance& engine = *running->engine;
@@ -59,6 +60,7 @@ TEST(Instances, RunNestedScriptsFromAHostFunctionButRefuseTheirSetUp) {
   });
   EXPECT_EQ(host.Transcript("x = 1\nWhile x < 2\nx = Inner()\nEndWhile\nEcho(x : y)"), "inner 2\n72\n");
   EXPECT_EQ(answers, std::vector<uint32_t>(4, 0));
+  running = nullptr;
 }
 
 TEST(Variables, LieInTheHostsTableAndReuseFreedSlots) {
