@@ -1,7 +1,8 @@
 #pragma once
 
 // Scripts that touch much of the engine at once: functions, texts, arrays, item lists, buffers, files, the registry,
-// COM and error handlers. Each works in the current folder and ends with an Echo of its result.
+// COM, error handlers, and native callbacks that run script code. Each works in the current folder and ends with an
+// Echo of its result.
 inline constexpr const char* kBroadScripts[] = {
     R"(#DefineFunction Initials(name)
     words = Arrayize(name, " ")
@@ -60,5 +61,21 @@ ErrorMode(@CANCEL)
 when = TimeYmdHms()
 later = TimeAdd(when, "0:0:1:0:0:0")
 Echo(count : ArrInfo(keys, 1) : failed : StrLen(later))
+)",
+    R"(#DefineSubroutine Counted(window, tag)
+    text = StrFill("x", 300) : Nested(0, 0)
+    Return StrLen(text) == 0
+#EndSubroutine
+#DefineFunction Nested(n, cb)
+    If cb == 0 Then Return 1
+    If n > 0 Then Return Nested(n - 1, cb) + 1
+    Return DllCall("user32.dll", long:"EnumWindows", callback:cb, long:0)
+#EndFunction
+counter = DllCallbackCreate("Counted", "long", "long long")
+x = Nested(3, counter)
+FilePut("inner.qxt", "Return param1 : 4 ")
+y = Call("inner.qxt", "a")
+DllCallbackDestroy(counter)
+Echo(x : y)
 )",
 };
