@@ -147,7 +147,8 @@ HRESULT ResolveDispatchType(IDispatch& object, ComPtr<ITypeInfo>& type) {
     found.Detach();
   }
   for (bool first = true; found && SUCCEEDED(status); first = false) {
-    const ComPtr<ITypeInfo> candidate = std::move(found);
+    // `found` stays empty unless the other half of a dual interface fills it.
+    const ComPtr<ITypeInfo> candidate = ComPtr<ITypeInfo>::Adopt(found.Detach());
     TypeAttributes attributes(candidate.Get());
     status = candidate->GetTypeAttr(attributes.Receive());
     if (FAILED(status)) break;
