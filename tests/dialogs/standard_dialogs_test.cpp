@@ -274,7 +274,20 @@ const wchar_t* typedFolder = nullptr;
 TEST_F(StandardDialogs, Folders) {
   WriteTestFile("sub/a.txt", "");
   const std::string script = "Echo(AskDirectory('Where to?', '', DirGet() : 'sub\\', 'Title', 3))";
-  EXPECT_EQ(Answer("Echo(AskDirectory('Where to?', '', DirGet() : 'sub\\', '', 0))", {}, IDOK, ""), Here() + "sub\\\n");
+  // Wine's browser can be shown before it has moved to the start folder, which its status line then names.
+  const auto atStart = [](const DrivenDialog& browser) {
+    const auto showsStart = [&] {
+      for (HWND child = nullptr; (child = FindWindowExW(browser.Window(), child, nullptr, nullptr));) {
+        wchar_t text[MAX_PATH] = {};
+        GetWindowTextW(child, text, MAX_PATH);
+        if (std::wstring_view(text).ends_with(L"\\sub")) return true;
+      }
+      return false;
+    };
+    DialogDriver::WaitUntil(showsStart, "the browser at its start folder");
+  };
+  EXPECT_EQ(Answer("Echo(AskDirectory('Where to?', '', DirGet() : 'sub\\', '', 0))", atStart, IDOK, ""),
+            Here() + "sub\\\n");
 
   // Wine's browser never reports a typed name. This one selects the current directory and then does.
   const ImportPatch browser(
