@@ -115,7 +115,8 @@ ORN_ASSERT_OFFSET(ArrayBlock, cells, 24);
 ORN_ASSERT_OFFSET(ArrayBlock, cellCount, 32);
 ORN_ASSERT_OFFSET(ArrayBlock, cellBytes, 36);
 
-/* The host's account of the string heap. The engine updates it when it commits more memory. */
+/* The host's account of the string heap. The engine writes committedStart and committedBytes when it commits more
+   memory, and only when `valid` is not 0. */
 typedef struct HeapRecord {
   uint8_t valid; /* must not be 0 */
   uint8_t hostData1[15];
@@ -123,6 +124,7 @@ typedef struct HeapRecord {
   uint8_t hostData2[416];
   uint64_t committedBytes;
 } HeapRecord;
+ORN_ASSERT_SIZE(HeapRecord, 448);
 ORN_ASSERT_OFFSET(HeapRecord, committedStart, 16);
 ORN_ASSERT_OFFSET(HeapRecord, committedBytes, 440);
 
