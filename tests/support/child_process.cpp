@@ -2,17 +2,57 @@
 
 #include <stdexcept>
 
+#include "base/file_io.h"
 #include "base/paths.h"
 
 namespace {
 
 constexpr DWORD kPatience = 30000;
 
+// Wine's desktop process can inherit the files of a child's output and outlive it.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+std::wstring CommandLine(std::wstring_view program, std::wstring_view arguments) {
+  std::wstring command = L'"' + JoinPath(SplitPath(ModuleFileName(nullptr)).folder, program) + L"\" ";
+  return command += arguments;
+}
+
+UniqueHandle InheritableFile(const wchar_t* name) {
+  UniqueHandle file = OpenForWriting(name, CREATE_ALWAYS, kShareAll);
+  SetHandleInformation(file.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  return file;
+}
+
+std::string Contents(const wchar_t* name) { return ReadAll(OpenForReading(name, kShareAll).Get()).value_or(""); }
+
 }  // namespace
 
+Finished RunToEnd(std::wstring_view program, std::wstring_view arguments) {
+  std::wstring command = CommandLine(program, arguments);
+  Finished finished;
+  {
+    const UniqueHandle out = InheritableFile(L"child.out");
+    const UniqueHandle err = InheritableFile(L"child.err");
+    STARTUPINFOW startup{
+        .cb = sizeof startup, .dwFlags = STARTF_USESTDHANDLES, .hStdOutput = out.Get(), .hStdError = err.Get()};
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started)) {
+      throw std::runtime_error("a program could not be started");
+    }
+    const UniqueHandle process(started.hProcess), thread(started.hThread);
+    if (WaitForSingleObject(process.Get(), kPatience) != WAIT_OBJECT_0) {
+      TerminateProcess(process.Get(), STILL_ACTIVE);
+      WaitForSingleObject(process.Get(), kPatience);
+    }
+    GetExitCodeProcess(process.Get(), &finished.status);
+  }
+  finished.output = Contents(L"child.out");
+  finished.errors = Contents(L"child.err");
+  return finished;
+}
+
 ChildProcess::ChildProcess(std::wstring_view program, std::wstring_view arguments) {
-  std::wstring command = L'"' + JoinPath(SplitPath(ModuleFileName(nullptr)).folder, program) + L"\" ";
-  command += arguments;
+  std::wstring command = CommandLine(program, arguments);
   STARTUPINFOW startup{.cb = sizeof startup};
   PROCESS_INFORMATION started;
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {

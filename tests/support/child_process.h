@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/owners.h"
 
@@ -21,3 +22,14 @@ class ChildProcess {
  private:
   UniqueHandle process_;
 };
+
+// How a program that ran to its end went: its exit status, and all that it wrote to standard output and error.
+struct Finished {
+  DWORD status = 0;
+  std::string output;
+  std::string errors;
+};
+
+// Runs a program that lies beside the test program in the current directory, and waits for its end; one still running
+// after a generous time is ended, with the status STILL_ACTIVE. Its output goes through files, which cannot fill up.
+Finished RunToEnd(std::wstring_view program, std::wstring_view arguments = {});

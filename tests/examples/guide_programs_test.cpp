@@ -1,0 +1,43 @@
+// The host programs of the README and the embedding guide work as the pages say. Their C library writes CR LF.
+#include <gtest/gtest.h>
+
+#include "support/child_process.h"
+#include "support/sandbox.h"
+
+namespace {
+
+TEST(GuidePrograms, TheReadmeHostRunsItsScript) {
+  ScratchFolder folder;
+  const Finished run = RunToEnd(L"readme_host.exe");
+  EXPECT_EQ(run.status, 0u);
+  EXPECT_EQ(run.output, "HELLO, 42\r\n");
+  EXPECT_EQ(run.errors, "");
+}
+
+TEST(GuidePrograms, TheGuidesHostTellsHowARunEnded) {
+  ScratchFolder folder;
+  const struct {
+    const char* script;
+    DWORD status;
+    const char* output;
+    const char* errors;
+  } cases[] = {
+      {"say('Hello from ' : Version())", 0, "Hello from My host 1.0\r\n", ""},
+      {"say('a')\nReturn\nsay('b')", 0, "a\r\n", ""},
+      {"say('a')\nExit\nsay('b')", 0, "a\r\n", ""},
+      {"IntControl(8, 0, 0, 0, 0)\nsay('b')", 0, "", ""},
+      {"say('a')\nx = 1 / 0\nsay('b')", 1, "a\r\n", "3062:  Attempt to divide by zero\r\nx = 1 / 0\r\n"},
+      {"#DefineFunction F(n)\nReturn 1 + F(n + 1)\n#EndFunction\nx = F(0)", 1, "",
+       "3353:  Struct Error: Nesting of structures is too complex\r\nReturn 1 + F(n + 1)\r\n"},
+  };
+  for (const auto& [script, status, output, errors] : cases) {
+    WriteTestFile("s.qxt", script);
+    const Finished run = RunToEnd(L"guide_host.exe", L"s.qxt");
+    EXPECT_EQ(run.status, status) << script;
+    EXPECT_EQ(run.output, output) << script;
+    EXPECT_EQ(run.errors, errors) << script;
+  }
+  EXPECT_EQ(RunToEnd(L"guide_host.exe", L"missing.qxt").status, 2u);
+}
+
+}  // namespace
