@@ -3,7 +3,6 @@
 #include "automation/safe_arrays.h"
 #include "automation/variant_values.h"
 #include "builtins/data/binary_buffers.h"
-#include "core/hooks.h"
 #include "core/language/call.h"
 #include "core/values/conversion.h"
 

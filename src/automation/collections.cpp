@@ -1,9 +1,10 @@
 // Walking the members of a collection object and the elements of a safe array.
+#include "automation/collections.h"
+
 #include "automation/com_errors.h"
 #include "automation/objects.h"
 #include "automation/safe_arrays.h"
 #include "automation/variant_values.h"
-#include "core/hooks.h"
 #include "core/language/call.h"
 #include "core/values/variables.h"
 

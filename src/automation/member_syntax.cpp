@@ -3,7 +3,7 @@
 #include "automation/objects.h"
 #include "automation/safe_arrays.h"
 #include "automation/type_names.h"
-#include "core/hooks.h"
+#include "automation/variant_values.h"
 #include "core/language/assignment.h"
 #include "core/language/evaluator.h"
 #include "core/language/scanner.h"

@@ -4,7 +4,6 @@
 #include "automation/dotnet/host.h"
 #include "automation/dotnet/wrapper.h"
 #include "automation/variant_values.h"
-#include "core/hooks.h"
 
 namespace {
 

@@ -46,6 +46,10 @@ inline bool IsObjectValue(const ValueCell& value) { return Is(value, ORN_COMOBJ)
 inline const CComObjectAg& ObjectOf(const ValueCell& value) { return *static_cast<CComObjectAg*>(value.variant.byref); }
 CComObjectAg& OwnObjectOf(ValueCell& value);
 
+// The ownership of the VARIANT in any value with the VARIANT flag. The copy sets the error word when it fails.
+void FreeValueVariant(ValueCell& value);
+bool CopyValueVariant(BDS& bds, const ValueCell& from, VARIANT& to);
+
 // Scripts see pointers as 32-bit numbers.
 inline int PointerNumber(const void* pointer) { return static_cast<int>(reinterpret_cast<uintptr_t>(pointer)); }
 // The number of what an object value, or a VARIANT value with an interface, refers to; nothing for other values.

@@ -5,7 +5,6 @@
 #include "automation/buffer_arguments.h"
 #include "automation/com_errors.h"
 #include "automation/variant_values.h"
-#include "core/hooks.h"
 #include "core/language/evaluator.h"
 #include "core/values/conversion.h"
 #include "core/values/variables.h"

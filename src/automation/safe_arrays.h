@@ -30,5 +30,13 @@ bool SafeArrayElementGet(BDS& bds, const ValueCell& value, const Subscripts& sub
 // A new vector of VT_UI1 or VT_I1 with a copy of the bytes, or with zeros when there are none.
 std::optional<VARIANT> MakeByteArray(BDS& bds, VARTYPE type, size_t size, const void* bytes);
 
+// ArrInfo's figures for a safe array, or 0 with the error word set.
+int CmdArrInfoSafeArray(BDS& bds, const ValueCell& value, int request);
+
+// With "[" as the current token, for a variable that holds a safe array. Get leaves "]" current; Put carries out the
+// whole assignment.
+bool ComArrayElementGet(BDS& bds, const Origin& variable, Value& result);
+bool ComArrayElementPut(BDS& bds, const Origin& variable, Value& result);
+
 // With "[" current or next, reads the subscripts without looking at any array, and leaves "]" current.
 std::optional<Subscripts> ReadSubscripts(BDS& bds);

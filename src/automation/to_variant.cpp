@@ -6,7 +6,6 @@
 #include "automation/type_names.h"
 #include "automation/variant_values.h"
 #include "base/dates.h"
-#include "core/hooks.h"
 #include "core/language/call.h"
 #include "core/language/evaluator.h"
 #include "core/values/conversion.h"
@@ -184,5 +183,3 @@ bool MakeEmptyOfType(Value& value, VARTYPE type) {
   SetVariant(value, EmptyVariant(plain == VT_VARIANT ? VARTYPE{VT_EMPTY} : plain));
   return WrapIfAsked(value, type);
 }
-
-bool ValueToVariantInPlace(BDS& bds, Value& value) { return ToVariantType(bds, value, VT_EMPTY); }

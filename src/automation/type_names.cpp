@@ -1,6 +1,7 @@
 #include "automation/type_names.h"
 
-#include "core/hooks.h"
+#include "base/text.h"
+#include "orn/orn.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "automation/safe_arrays.h"
 #include "base/dates.h"
 #include "base/number_text.h"
-#include "core/hooks.h"
 #include "core/values/conversion.h"
 
 namespace {

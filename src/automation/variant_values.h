@@ -1,4 +1,4 @@
-// Conversions between script values and VARIANTs. Those that the core asks for are declared in core/hooks.h.
+// Conversions between script values and VARIANTs.
 #pragma once
 
 #include "automation/variants.h"
@@ -14,6 +14,18 @@ inline void SetVariant(Value& value, const VARIANT& variant) {
   const Restorer origin(value.origin);
   value.Adopt({.variant = variant, .flags = ORN_VARIANT});
 }
+
+// These are false for a value without the VARIANT flag.
+bool IsBstrValue(const ValueCell& value);
+bool HoldsSafeArray(const ValueCell& value);
+// Whether the number in the VARIANT has a fraction, or is too large for an integer.
+bool ValueNeedsFloat(const ValueCell& value);
+
+// Converts a VARIANT value in place to ORN_INT, ORN_FLOAT, ORN_STRING, ORN_UNICODE or, from a safe array, ORN_ARRAY.
+// False, perhaps without an error, for other values and for a VARIANT that has no such form.
+bool CoerceValueType(BDS& bds, uint32_t scriptType, Value& value);
+// The same, to the script type that the VARIANT's own type stands for.
+bool CoerceToNaturalType(BDS& bds, Value& value);
 
 // Makes the value a VARIANT value with a by-value copy of somebody else's VARIANT.
 bool SetVariantCopy(BDS& bds, Value& value, const VARIANT& variant, const char* operation = "VariantCopy");

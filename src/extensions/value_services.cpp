@@ -1,8 +1,8 @@
 // The operations of DLLServices that work on variables, texts and binary buffers.
+#include "automation/type_names.h"
 #include "automation/variant_values.h"
 #include "builtins/data/binary_buffers.h"
 #include "core/diagnostics/boxes.h"
-#include "core/hooks.h"
 #include "core/values/conversion.h"
 #include "core/values/variables.h"
 #include "extensions/dll_services.h"

@@ -1,8 +1,8 @@
 // Making arrays, asking about them, and turning texts into arrays and back.
 #include "base/item_list.h"
-#include "core/hooks.h"
 #include "core/language/call.h"
 #include "core/values/conversion.h"
+#include "core/values/foreign_values.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ void ArrDimension(Call& call) {
 void ArrInfo(Call& call) {
   const Value& value = call.Arg(1);
   const int request = call.Int(2);
-  if (HoldsSafeArray(value)) return call.Return(CmdArrInfoSafeArray(call.bds, value, request));
+  if (Foreign().isArray(value)) return call.Return(Foreign().arrayInfo(call.bds, value, request));
   if (request == kIsArray) return call.Return(Is(value, ORN_ARRAY));
   if (!Is(value, ORN_ARRAY)) return call.Fail(Message::ParameterNotArray);
 

@@ -3,9 +3,9 @@
 #include "base/item_list.h"
 #include "base/number_text.h"
 #include "core/diagnostics/message_texts.h"
-#include "core/hooks.h"
 #include "core/language/handlers.h"
 #include "core/values/conversion.h"
+#include "core/values/foreign_values.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ std::string TypeFlagsText(const ValueCell& value) {
   if (Is(value, ORN_BINBUF)) names.emplace_back("BINBUF");
   if (Is(value, ORN_ARRAY)) names.emplace_back("ARRAY");
   if (Is(value, ORN_VARIANT)) {
-    names.push_back(Is(value, ORN_COMOBJ) ? "COMOBJ" : "VARIANT_" + GetVarTypeName(value.variant.vt));
+    names.push_back(Is(value, ORN_COMOBJ) ? "COMOBJ" : "VARIANT_" + Foreign().typeName(value.variant.vt));
   }
   if (Is(value, ORN_UNICODE)) names.emplace_back("UNICODE");
   if (Is(value, ORN_COMTEMP)) names.emplace_back("COMTEMP");

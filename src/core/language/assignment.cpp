@@ -1,10 +1,10 @@
 #include "core/language/assignment.h"
 
 #include "core/diagnostics/error_info.h"
-#include "core/hooks.h"
 #include "core/language/evaluator.h"
 #include "core/language/handlers.h"
 #include "core/language/scanner.h"
+#include "core/values/foreign_values.h"
 #include "core/values/pointers.h"
 #include "core/values/variables.h"
 
@@ -110,7 +110,7 @@ bool EvalStatement(BDS& bds, Value& result, bool viaPointer, AssignedValue assig
 
   const ValueCell* cell = Resolve(bds, *variable);
   if (cell && (cell->flags & (ORN_ARRAY | ORN_VARIANT)) && IsArrayElementAssignment(bds)) {
-    if (HoldsSafeArray(*cell)) return NextToken(bds) && ComArrayElementPut(bds, *variable, result);
+    if (Foreign().isArray(*cell)) return NextToken(bds) && Foreign().elementPut(bds, *variable, result);
     if (Is(*cell, ORN_ARRAY)) {
       result.SetArray(ArrayOf(*cell));
       const Target element{*variable, NextToken(bds) ? EvalSubscripts(bds, result) : std::nullopt};

@@ -4,6 +4,7 @@
 #include "core/diagnostics/message_texts.h"
 #include "core/hooks.h"
 #include "core/values/conversion.h"
+#include "core/values/foreign_values.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ bool TakesCallWidth(int code) { return code == ORN_ARG_CALL_TEXT || code == ORN_
 
 bool IsWideCall(uint64_t types, std::span<const Value> arguments) {
   for (int position = 1; const Value& argument : arguments) {
-    const bool isWide = Is(argument, ORN_UNICODE) || (Is(argument, ORN_VARIANT) && IsBstrValue(argument));
+    const bool isWide = Is(argument, ORN_UNICODE) || (Is(argument, ORN_VARIANT) && Foreign().isText(argument));
     if (TakesCallWidth(ArgTypeCode(types, position++)) && isWide) return true;
   }
   return false;
@@ -34,7 +35,7 @@ bool ConvertToInt(BDS& bds, Value& argument, int position) {
 bool ConvertToArray(BDS& bds, Value& argument) {
   // A built-in that changes the converted copy stores it back in the variable.
   const Restorer keepOrigin(argument.origin);
-  if (HoldsSafeArray(argument) && !CoerceValueType(bds, ORN_ARRAY, argument) && bds.Failed()) return false;
+  if (Foreign().isArray(argument) && !Foreign().toScriptType(bds, ORN_ARRAY, argument) && bds.Failed()) return false;
   return Is(argument, ORN_ARRAY) || Fail(bds, Message::VariableNotArray);
 }
 
@@ -53,7 +54,7 @@ bool Convert(BDS& bds, Value& argument, int code, bool wideCall, int position) {
     case ORN_ARG_ARRAY:
       return ConvertToArray(bds, argument);
     case ORN_ARG_VARIANT:
-      return Is(argument, ORN_VARIANT) || ValueToVariantInPlace(bds, argument) ||
+      return Is(argument, ORN_VARIANT) || Foreign().toVariant(bds, argument) ||
              Fail(bds, Message::NotConvertibleToVariant);
     default:
       return Is(argument, ORN_INT) || ConvertToInt(bds, argument, position);

@@ -1,8 +1,8 @@
 #include "core/language/comparison.h"
 
 #include "base/number_text.h"
-#include "core/hooks.h"
 #include "core/values/conversion.h"
+#include "core/values/foreign_values.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ std::optional<int> OrderPlain(BDS& bds, const ValueCell& a, const ValueCell& b, 
 }
 
 bool CopyInNaturalType(BDS& bds, const ValueCell& cell, Value& copy) {
-  return copy.CopyFrom(cell) && (!Is(copy, ORN_VARIANT) || CoerceToNaturalType(bds, copy) || !bds.Failed());
+  return copy.CopyFrom(cell) && (!Is(copy, ORN_VARIANT) || Foreign().toNaturalType(bds, copy) || !bds.Failed());
 }
 
 bool Holds(Keyword op, int order) {

@@ -1,7 +1,7 @@
 // The functions that take the names of variables rather than their values.
 #include "core/diagnostics/error_info.h"
-#include "core/hooks.h"
 #include "core/language/evaluator.h"
+#include "core/values/foreign_values.h"
 #include "core/values/pointers.h"
 #include "core/values/variables.h"
 
@@ -64,9 +64,9 @@ std::optional<TypeOfName> ReadTypeOfName(BDS& bds) {
     const Element element = EvalElement(bds, *variable, ArrayOf(*cell));
     return element.cell ? std::optional(typeOf(*element.cell)) : std::nullopt;
   }
-  if (HoldsSafeArray(*cell) && SubscriptFollows(bds)) {
+  if (Foreign().isArray(*cell) && SubscriptFollows(bds)) {
     Value element(bds);
-    return ComArrayElementGet(bds, *variable, element) ? std::optional(typeOf(element)) : std::nullopt;
+    return Foreign().elementGet(bds, *variable, element) ? std::optional(typeOf(element)) : std::nullopt;
   }
   return typeOf(*cell);
 }
@@ -75,7 +75,7 @@ bool TypeForm(BDS& bds, Keyword form, Value& result) {
   const auto type = ReadTypeOfName(bds);
   if (!type) return false;
   if (form == Keyword::ObjectTypeGet) {
-    result.SetText(type->flags > 0 && (type->flags & ORN_VARIANT) ? GetVarTypeName(type->variantType) : "");
+    result.SetText(type->flags > 0 && (type->flags & ORN_VARIANT) ? Foreign().typeName(type->variantType) : "");
   } else {
     result.SetInt(form == Keyword::IsDefined ? std::min(type->flags, 1) : type->flags);
   }

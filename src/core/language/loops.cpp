@@ -1,11 +1,11 @@
 // While, For and ForEach, with Break and Continue.
 #include "core/diagnostics/error_info.h"
-#include "core/hooks.h"
 #include "core/language/evaluator.h"
 #include "core/language/operators.h"
 #include "core/language/scanner.h"
 #include "core/language/structures.h"
 #include "core/values/conversion.h"
+#include "core/values/foreign_values.h"
 #include "core/values/variables.h"
 
 namespace {
@@ -93,7 +93,7 @@ Flow NextElement(BDS& bds, StructureFrame& frame, ForEachLoop& loop, Value& elem
   if (!FindCollection(bds, loop)) return Flow::Stop;
 
   const ValueCell* inVariable = Resolve(bds, loop.variable);
-  const bool found = ComForEachNext(bds, inVariable ? *inVariable : loop.held, loop.position, element);
+  const bool found = Foreign().forEachNext(bds, inVariable ? *inVariable : loop.held, loop.position, element);
   if (bds.Failed()) return Flow::Stop;
   if (found && !AssignVariable(bds, VariableHere(bds, frame.variable), std::move(element))) return Flow::Stop;
   const ValueCell* stored = found && bds.Observed() ? Resolve(bds, VariableHere(bds, frame.variable)) : nullptr;

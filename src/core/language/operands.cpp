@@ -2,12 +2,12 @@
 
 #include "core/diagnostics/error_info.h"
 #include "core/diagnostics/message_texts.h"
-#include "core/hooks.h"
 #include "core/language/call.h"
 #include "core/language/evaluator.h"
 #include "core/language/functions.h"
 #include "core/language/operators.h"
 #include "core/values/conversion.h"
+#include "core/values/foreign_values.h"
 #include "core/values/pointers.h"
 #include "core/values/variables.h"
 
@@ -106,7 +106,7 @@ bool ReadArguments(BDS& bds, int required, int most, ArgumentList& arguments) {
 // With "[" current, for a variable that holds an array of either kind.
 [[gnu::noinline]] bool ReadElement(BDS& bds, const Origin& variable, const ValueCell& cell, Value& result,
                                    bool mustBeDefined) {
-  if (!Is(cell, ORN_ARRAY)) return ComArrayElementGet(bds, variable, result) && NextToken(bds);
+  if (!Is(cell, ORN_ARRAY)) return Foreign().elementGet(bds, variable, result) && NextToken(bds);
   const Element element = EvalElement(bds, variable, ArrayOf(cell));
   if (!element.cell) return false;
   if (mustBeDefined && element.cell->flags == ORN_UNDEFINED) return Fail(bds, Message::UninitializedElement);
@@ -115,7 +115,7 @@ bool ReadArguments(BDS& bds, int required, int most, ArgumentList& arguments) {
   return NextToken(bds);
 }
 
-bool HasElements(const ValueCell& cell) { return Is(cell, ORN_ARRAY) || HoldsSafeArray(cell); }
+bool HasElements(const ValueCell& cell) { return Is(cell, ORN_ARRAY) || Foreign().isArray(cell); }
 
 bool EvalVariable(BDS& bds, Value& result) {
   const Origin origin = VariableHere(bds, bds.cursor.token.name);

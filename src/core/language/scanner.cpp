@@ -2,7 +2,7 @@
 
 #include "base/number_text.h"
 #include "core/diagnostics/observers.h"
-#include "core/hooks.h"
+#include "core/values/foreign_values.h"
 #include "core/values/pointers.h"
 #include "core/values/variables.h"
 
@@ -103,7 +103,7 @@ class Scanner {
 
     result.stable = false;
     const VariableRecord* variable = FindVariable(bds_, text_.substr(0, length));
-    return variable && (Is(variable->cell, ORN_ARRAY) || HoldsSafeArray(variable->cell) ||
+    return variable && (Is(variable->cell, ORN_ARRAY) || Foreign().isArray(variable->cell) ||
                         IsArrayPointer(bds_, TextOf<char>(bds_, variable->cell)));
   }
 

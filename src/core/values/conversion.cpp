@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "base/number_text.h"
-#include "core/hooks.h"
+#include "core/values/foreign_values.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ std::optional<std::string> NumberText(BDS& bds, const ValueCell& value) {
 // A trial: a VARIANT that will not convert is no error.
 bool TryCoerce(BDS& bds, uint32_t type, Value& value) {
   const Restorer pending(bds.error, Message::None);
-  return CoerceValueType(bds, type, value);
+  return Foreign().toScriptType(bds, type, value);
 }
 
 bool RoundToInt(Value& value) {
@@ -39,7 +39,7 @@ bool RoundToInt(Value& value) {
 
 bool ValueToStringA(BDS& bds, Value& value) {
   if (Is(value, ORN_STRING)) return true;
-  if (Is(value, ORN_VARIANT)) return CoerceValueType(bds, ORN_STRING, value);
+  if (Is(value, ORN_VARIANT)) return Foreign().toScriptType(bds, ORN_STRING, value);
   if (Is(value, ORN_UNICODE)) return AddText<char>(bds, value, Narrow(bds, value.Text<wchar_t>()));
   const auto text = NumberText(bds, value);
   return text && AddText<char>(bds, value, *text);
@@ -47,7 +47,7 @@ bool ValueToStringA(BDS& bds, Value& value) {
 
 bool ValueToStringW(BDS& bds, Value& value) {
   if (Is(value, ORN_UNICODE)) return true;
-  if (Is(value, ORN_VARIANT)) return CoerceValueType(bds, ORN_UNICODE, value);
+  if (Is(value, ORN_VARIANT)) return Foreign().toScriptType(bds, ORN_UNICODE, value);
   if (Is(value, ORN_STRING)) return AddText<wchar_t>(bds, value, Widen(bds, value.Text<char>()));
   const auto text = NumberText(bds, value);
   return text && AddText<wchar_t>(bds, value, Widen(*text));
@@ -56,7 +56,7 @@ bool ValueToStringW(BDS& bds, Value& value) {
 bool ValueToFloat(BDS& bds, Value& value) {
   if (Is(value, ORN_FLOAT)) return true;
   if (Is(value, ORN_VARIANT)) {
-    if (!IsBstrValue(value)) return TryCoerce(bds, ORN_FLOAT, value);
+    if (!Foreign().isText(value)) return TryCoerce(bds, ORN_FLOAT, value);
     if (!TryCoerce(bds, ORN_STRING, value)) return false;
   }
   const auto number = Is(value, ORN_INT) ? value.integer : TextAsFloat(bds, value);
@@ -70,8 +70,8 @@ bool ValueToInt(BDS& bds, Value& value, Floats floats) {
   if (Is(value, ORN_INT)) return true;
   if (Is(value, ORN_FLOAT)) return floats == Floats::Round && RoundToInt(value);
   if (Is(value, ORN_VARIANT)) {
-    if (!IsBstrValue(value)) {
-      return (floats == Floats::Round || !ValueNeedsFloat(value)) && TryCoerce(bds, ORN_INT, value);
+    if (!Foreign().isText(value)) {
+      return (floats == Floats::Round || !Foreign().needsFloat(value)) && TryCoerce(bds, ORN_INT, value);
     }
     if (!TryCoerce(bds, ORN_STRING, value)) return false;
   }

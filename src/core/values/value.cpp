@@ -1,8 +1,8 @@
 #include "core/values/value.h"
 
 #include "core/bds.h"
-#include "core/hooks.h"
 #include "core/values/arrays.h"
+#include "core/values/foreign_values.h"
 
 template <class Char>
 CText<Char> TextOf(const BDS& bds, const ValueCell& cell) {
@@ -20,7 +20,7 @@ void FreeValueContents(BDS& bds, ValueCell& cell) {
   } else if (Is(old, ORN_STRING)) {
     bds.heap.Free(old.text);
   }
-  if (Is(old, ORN_VARIANT)) FreeValueVariant(old);
+  if (Is(old, ORN_VARIANT)) Foreign().release(old);
 }
 
 void StoreValue(BDS& bds, ValueCell& cell, Value&& value) {
@@ -59,7 +59,7 @@ bool Value::CopyOwning(const ValueCell& source) {
     copy.wideText = bds_->heap.Duplicate<wchar_t>(source.wideText);
     copy.flags |= ORN_UNICODE;
   }
-  if (Is(source, ORN_VARIANT) && !CopyValueVariant(*bds_, source, copy.variant)) return false;
+  if (Is(source, ORN_VARIANT) && !Foreign().copy(*bds_, source, copy.variant)) return false;
   copy.flags = source.flags;
   Adopt(copy.Release());
   return true;

@@ -4,11 +4,11 @@
 #include <ranges>
 
 #include "automation/safe_arrays.h"
+#include "automation/variant_values.h"
 #include "base/item_list.h"
 #include "base/number_text.h"
 #include "builtins/data/array_files.h"
 #include "core/diagnostics/message_texts.h"
-#include "core/hooks.h"
 #include "core/language/comparison.h"
 #include "core/values/arrays.h"
 #include "core/values/conversion.h"
