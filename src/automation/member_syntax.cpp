@@ -56,7 +56,8 @@ bool SelectElement(BDS& bds, Value& value) {
 
 }  // namespace
 
-CParseObject::CParseObject(BDS& bds) : bds_(bds), chain_(TokenText(bds)) {}
+CParseObject::CParseObject(BDS& bds)
+    : bds_(bds), chain_(TokenText(bds).substr(bds.cursor.token.chain.members)), found_(bds.cursor.token.chain) {}
 
 std::string_view CParseObject::NextMember() {
   const std::string_view name = chain_.substr(0, chain_.find('.'));
@@ -65,9 +66,7 @@ std::string_view CParseObject::NextMember() {
 }
 
 bool CParseObject::ReadObjectSource(Value& object, bool viaPointer) {
-  const std::string_view name = NextMember();
-  if (name.size() > ORN_MAX_NAME_LENGTH) return Fail(bds_, Message::ObjectNameTooLong);
-  const Origin variable = VariableHere(bds_, StoredName(bds_, name));
+  const Origin variable = VariableHere(bds_, found_.object);
   if (!RequireVariable(bds_, variable.name)) return !viaPointer && Fail(bds_, Message::ObjectDoesNotExist);
   if (!ReadFrom(bds_, variable, object)) return false;
   if (viaPointer && Is(object, ORN_STRING)) {
@@ -83,7 +82,7 @@ bool CParseObject::ReadObjectSource(Value& object, bool viaPointer) {
 }
 
 bool CParseObject::ParseObjectVariable(Value& object) {
-  return ReadObjectSource(object, std::exchange(bds_.cursor.objectViaPointer, false)) && MakeComObject(bds_, object);
+  return ReadObjectSource(object, found_.viaPointer) && MakeComObject(bds_, object);
 }
 
 std::optional<std::string_view> CParseObject::ReadMemberName() {

@@ -14,8 +14,9 @@ struct MemberArgument {
   std::string_view name;     // empty for a positional argument
 };
 
-// It starts with the chain, "object.member.member", as the current token. The names that it hands out are views into
-// the line. False and nothing mean that the error word is set, unless a function says otherwise.
+// It starts with the chain, "object.member.member", as the current token, and takes the object's name and the "*"
+// before it from the token. The names that it hands out are views into the line. False and nothing mean that the error
+// word is set, unless a function says otherwise.
 class CParseObject {
  public:
   explicit CParseObject(BDS& bds);
@@ -37,5 +38,6 @@ class CParseObject {
   bool ParseTypePrefix(MemberArgument& argument, bool forDotNet);
 
   BDS& bds_;
-  std::string_view chain_;  // the names that have been passed in the line, but not handed out
+  std::string_view chain_;  // the members that have been passed in the line, but not handed out
+  MemberChain found_;       // by the scanner
 };

@@ -52,6 +52,7 @@ TEST_F(Automation, ReadsArguments) {
       {"all = ArrDimension(2)\nall[1] = p\nptr = &p\nall[0] = ptr\nEcho(all[1].Show(1) : *ptr.Show(2) : "
        "*all[0].Show(3))",
        "3=13=23=3"},
+      {"ptr = &p\nEcho(*ptr.Show(1) : p.Show(2))\n*ptr.Size = 9\nEcho(p.LastPut)", "3=13=2|4 #-3:2=9"},
       {"p.Size = 7\nEcho(p.LastPut)", "4 #-3:2=7"},
       {"x = p.Size = 5", "error 3069"},
       {"If p.Size = 5 Then x = 1", "error 3069"},

@@ -99,7 +99,7 @@ bool Assign(BDS& bds, const Target& target, Value& value, AssignedValue assigned
 bool EvalStatement(BDS& bds, Value& result, bool viaPointer, AssignedValue assigned) {
   const Restorer allowed(bds.assignmentAllowed, true);
   if (!bds.cursor.token.IsName()) {
-    bds.cursor.objectViaPointer = viaPointer && bds.cursor.token.Is(Keyword::OleObject);
+    if (viaPointer && bds.cursor.token.Is(Keyword::OleObject)) bds.cursor.token.chain.viaPointer = true;
     return EvalLogical(bds, result);
   }
 

@@ -149,7 +149,7 @@ bool Dereference(BDS& bds, Value& operand) {
   const Keyword op = bds.cursor.token.id;
   if (!(op == Keyword::Ampersand ? NextTokenAfterAddressOf(bds) : NextToken(bds))) return false;
   if (op == Keyword::Star && bds.cursor.token.Is(Keyword::OleObject)) {
-    bds.cursor.objectViaPointer = true;
+    bds.cursor.token.chain.viaPointer = true;
     return EvalPrimary(bds, result);
   }
   if (!EvalPrimary(bds, result)) return false;

@@ -76,7 +76,7 @@ class Scanner {
   }
 
   size_t Word() {
-    if (IsMemberCall()) return KeywordToken({Id(Keyword::OleObject), ChainLength(true)});
+    if (IsMemberCall()) return MemberChainToken();
     if (const auto match = bds_.names.Match(text_, true)) return KeywordToken(*match);
 
     size_t length = 0;
@@ -105,6 +105,15 @@ class Scanner {
     const VariableRecord* variable = FindVariable(bds_, text_.substr(0, length));
     return variable && (Is(variable->cell, ORN_ARRAY) || Foreign().isArray(variable->cell) ||
                         IsArrayPointer(bds_, TextOf<char>(bds_, variable->cell)));
+  }
+
+  size_t MemberChainToken() {
+    const size_t objectLength = ChainLength(false);
+    const size_t length = KeywordToken({Id(Keyword::OleObject), ChainLength(true)});
+    result.token.chain = {.object = StoredName(bds_, text_.substr(0, objectLength)),
+                          .members = static_cast<uint16_t>(std::min(objectLength + 1, length)),
+                          .viaPointer = false};
+    return length;
   }
 
   size_t KeywordToken(NameMatch match) {

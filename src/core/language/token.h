@@ -9,6 +9,13 @@
 
 enum class TokenClass : uint8_t { End, Keyword, Name, Integer, String, Float };
 
+// The token of an object member chain, "object.member.member" or "array[subscripts].member", as the scanner found it.
+struct MemberChain {
+  Symbol object;     // the variable that holds the object, or the array of objects
+  uint16_t members;  // where its members begin, from the token's start; its length when the line has them after "]"
+  bool viaPointer;   // the chain stands behind a "*": set by the evaluator, never by the scanner
+};
+
 // A token holds positions in its line and numbers, never text.
 struct Token {
   static constexpr uint8_t kDisabledKind = 0xFE;
@@ -23,6 +30,7 @@ struct Token {
     double real = 0;
     int integer;
     Symbol name;
+    MemberChain chain;  // of Keyword::OleObject
   };
 
   bool Is(Keyword keyword) const { return id == keyword; }
@@ -45,8 +53,7 @@ struct TokenCache {
 struct Cursor {
   CText<char> line;
   Token token;
-  uint16_t prog = 0;              // the read position
-  uint16_t nextEntry = 0;         // where in the cache the next token probably is
-  bool objectViaPointer = false;  // the member chain that is the current token stands behind a "*"
+  uint16_t prog = 0;       // the read position
+  uint16_t nextEntry = 0;  // where in the cache the next token probably is
   TokenCache* cache = nullptr;
 };
