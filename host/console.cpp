@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include <cstdlib>
+
 #include "orn/orn.h"
 
 namespace {
@@ -14,6 +16,30 @@ std::string_view TakeUntil(std::string_view& text, std::string_view separator) {
   const std::string_view head = text.substr(0, text.find(separator));
   text.remove_prefix(std::min(text.size(), head.size() + separator.size()));
   return head;
+}
+
+// An error's entry ends its text with lines that tell where it happened; they are taken off from the last.
+void TakePlace(BoxLog::Box& box) {
+  std::string_view text = box.text;
+  const auto take = [&text](std::string_view label) {
+    const size_t start = text.rfind('\n') + 1;
+    std::optional<std::string> value;
+    if (!text.substr(start).starts_with(label)) return value;
+    value = text.substr(start + label.size());
+    text = text.substr(0, start > 1 ? start - 2 : 0);
+    return value;
+  };
+  const auto info = take("More Error Information: ");
+  const auto function = take("Function: ");
+  const auto line = take("Line: ");
+  if (const auto file = take("File: ")) {
+    box = {.caption = box.caption,
+           .text = std::string(text),
+           .file = *file,
+           .line = line ? std::atoi(line->c_str()) : 0,
+           .function = function.value_or(""),
+           .info = info.value_or("")};
+  }
 }
 
 }  // namespace
@@ -44,6 +70,16 @@ void PrintLine(DWORD stream, std::wstring_view text) {
   } else {
     WriteBytes(output, ToCodePage(line, CP_UTF8));
   }
+}
+
+std::wstring FromCurrentFolder(std::wstring_view path) {
+  std::wstring folder(GetCurrentDirectoryW(0, nullptr), L'\0');
+  folder.resize(GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data()));
+  if (!folder.ends_with(L'\\')) folder += L'\\';
+  const bool within =
+      path.size() > folder.size() && CompareStringOrdinal(path.data(), static_cast<int>(folder.size()), folder.data(),
+                                                          static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL;
+  return std::wstring(within ? path.substr(folder.size()) : path);
 }
 
 std::optional<std::string> ReadFileBytes(const std::wstring& name, uint64_t from) {
@@ -90,6 +126,7 @@ std::vector<BoxLog::Box> BoxLog::TakeNewBoxes() {
     const std::string_view caption = TakeUntil(entry, entry.starts_with("\r\n") ? "\r\n" : "\r\n\r\n");
     if (entry.ends_with("\r\n")) entry.remove_suffix(2);
     boxes.push_back({std::string(caption), std::string(entry)});
+    TakePlace(boxes.back());
   }
   return boxes;
 }

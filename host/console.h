@@ -14,6 +14,9 @@ std::string ToCodePage(std::wstring_view text, UINT codePage = CP_ACP);
 // Writes a line to STD_OUTPUT_HANDLE or STD_ERROR_HANDLE; in UTF-8 when that is not a console.
 void PrintLine(DWORD stream, std::wstring_view text);
 
+// The path from the current folder when it lies within, else as it stands.
+std::wstring FromCurrentFolder(std::wstring_view path);
+
 std::optional<std::string> ReadFileBytes(const std::wstring& name, uint64_t from = 0);
 bool WriteFileBytes(const std::wstring& name, std::string_view bytes);
 
@@ -26,6 +29,12 @@ class BoxLog {
   struct Box {
     std::string caption;
     std::string text;
+    // Where an error happened: the file (empty for other boxes), its line (0 when not known), the user-defined
+    // function, and the error's additional text.
+    std::string file;
+    int line = 0;
+    std::string function;
+    std::string info;
   };
 
   BoxLog();

@@ -44,11 +44,26 @@ std::unique_ptr<BoxLog> boxLog;
 // An Exit in a called file reaches the caller only as "already reported", so it is noted when that file ends.
 bool calledFileExited = false;
 
+// An error as compilers tell theirs: "FILE:LINE: in function NAME: NUMBER: MESSAGE", then the failing line and the
+// additional text.
+std::wstring ErrorHeading(const BoxLog::Box& error) {
+  std::wstring heading = FromCurrentFolder(ToWide(error.file));
+  if (error.line > 0) heading += L':' + std::to_wstring(error.line);
+  if (!error.function.empty()) heading += L": in function " + ToWide(error.function);
+  std::wstring message = ToWide(error.caption);
+  if (const size_t wide = message.find(L":  "); wide != std::wstring::npos) message.erase(wide + 1, 1);
+  return heading + L": " + message;
+}
+
 void PrintLoggedBoxes() {
   if (!boxLog) return;
-  for (const auto& [caption, text] : boxLog->TakeNewBoxes()) {
-    if (!caption.empty()) PrintLine(STD_ERROR_HANDLE, ToWide(caption));
-    if (!text.empty()) PrintLine(STD_ERROR_HANDLE, ToWide(text));
+  for (const BoxLog::Box& box : boxLog->TakeNewBoxes()) {
+    const bool isError = !box.file.empty();
+    if (isError) PrintLine(STD_ERROR_HANDLE, ErrorHeading(box));
+    if (!isError && !box.caption.empty()) PrintLine(STD_ERROR_HANDLE, ToWide(box.caption));
+    for (const std::string& text : {box.text, box.info}) {
+      if (!text.empty()) PrintLine(STD_ERROR_HANDLE, ToWide(text));
+    }
   }
 }
 

@@ -67,9 +67,9 @@ TEST(ConsoleHost, TellsHowTheScriptEnded) {
       {"Return 5", "0||"},
       {"Exit", "0||"},
       {"Call('exit.qxt', '')\nEcho(1)", "0||"},
-      {"Echo(1)\nGoTo x", "1|1\n|3033:  GoTo label not found\nGoTo x\n"},
+      {"Echo(1)\nGoTo x", "1|1\n|s.qxt:2: 3033: GoTo label not found\nGoTo x\n"},
       {"#include none",
-       "2||217:  Unable to access or process specified #include file\nnone\norn: cannot start s.qxt\n"},
+       "2||s.qxt: 217: Unable to access or process specified #include file\nnone\norn: cannot start s.qxt\n"},
   };
   for (const auto& [script, expected] : cases) {
     WriteTestFile("s.qxt", script);
@@ -77,6 +77,35 @@ TEST(ConsoleHost, TellsHowTheScriptEnded) {
   }
   EXPECT_EQ(Orn(L"none.qxt"), "2||orn: cannot read none.qxt\n");
   EXPECT_EQ(Orn(L"--fast s.qxt"), "2||orn: unknown option --fast; see orn --help\n");
+}
+
+// As compilers do: the file and line, the function, the number and message, the line's text and the additional text.
+TEST(ConsoleHost, SaysWhereAnErrorHappened) {
+  const std::string unknown = "3052: Uninitialized variable, undefined function, or unquoted string\n";
+  const std::string unknownName = "Uninitialized variable or undefined function: ";
+  const std::string extender = Narrow(JoinPath(SplitPath(ModuleFileName(nullptr)).folder, L"extender_1.dll"));
+  WriteTestFile("called.qxt", "Echo('called')\ny = 1 + zz\n");
+  WriteTestFile("lib.qxt", "#DefineFunction Twice(n)\nReturn n * m\n#EndFunction\n");
+  const std::pair<std::string, std::string> cases[] = {
+      {"a = 1\nEcho(x)", "1||s.qxt:2: " + unknown + "Echo(x)\n" + unknownName + "x\n"},
+      {"Call('called.qxt', '')", "1|called\n|called.qxt:2: " + unknown + "y = 1 + zz\n" + unknownName + "zz\n"},
+      {"#include lib.qxt\nEcho(Twice(2))",
+       "1||lib.qxt:2: in function twice: " + unknown + "Return n * m\n" + unknownName + "m\n"},
+      {"#DefineFunction f()\n  Return 1 / 0\n#EndFunction\nEcho(f())",
+       "1||s.qxt:2: in function f: 3062: Attempt to divide by zero\nReturn 1 / 0\n"},
+      {"\n\nFileGet('missing.txt')", "1||s.qxt:3: 1800: Error opening file\nFileGet('missing.txt')\n"},
+      {"ErrorEvent(-3, 7001, 'it broke')", "1||s.qxt:1: User-Defined Error: 7001: it broke\nit broke\n"},
+      {"line = 'Echo(nothing)'\nExecute %line%\nEcho('on')",
+       "1||s.qxt:2: EXECUTE::Uninitialized variable, undefined function, or unquoted string\n"
+       "Execute Echo(nothing)\n" +
+           unknownName + "nothing\n"},
+      {"AddExtender('" + extender + "')\nFail1(-1, '42: no luck')",
+       "1||s.qxt:2: ORN Extender Error: 42: no luck\nFail1(-1, '42: no luck')\n"},
+  };
+  for (const auto& [script, expected] : cases) {
+    WriteTestFile("s.qxt", script);
+    EXPECT_EQ(Orn(L"--batch s.qxt"), expected) << script;
+  }
 }
 
 TEST(ConsoleHost, EncodesScriptsThatRunAndCanBeCalled) {
@@ -89,7 +118,8 @@ TEST(ConsoleHost, EncodesScriptsThatRunAndCanBeCalled) {
     EXPECT_EQ(Orn(L"--batch caller.qxt"), "0|secret\n|");
   }
   WriteTestFile("coded.qxc", *ReadFileBytes(L"coded.qxc") + "x");
-  EXPECT_TRUE(Orn(L"--batch caller.qxt").starts_with("1||111:  Execution Error\nThe encoded script is damaged"));
+  EXPECT_TRUE(
+      Orn(L"--batch caller.qxt").starts_with("1||caller.qxt:1: 111: Execution Error\nThe encoded script is damaged"));
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ namespace {
 constexpr size_t kMaxKeptLength = 2049;
 constexpr size_t kMaxBoxText = 20000;
 
-std::string LogEntry(HWND owner, std::string_view text, std::string_view caption) {
+// `details` are lines that follow the text.
+std::string LogEntry(HWND owner, std::string_view text, std::string_view caption, std::string_view details) {
   SYSTEMTIME now;
   GetLocalTime(&now);
   char title[kMaxKeptLength + 1] = {};
@@ -22,13 +23,15 @@ std::string LogEntry(HWND owner, std::string_view text, std::string_view caption
   if (!caption.empty()) entry.append(caption).append("\r\n");
   entry += "\r\n";
   if (!text.empty()) entry.append(text).append("\r\n");
-  return entry + "\r\n<HR>\r\n\r\n";
+  return entry.append(details) + "\r\n<HR>\r\n\r\n";
 }
 
-int LogBox(BDS& bds, HWND owner, std::string_view text, std::string_view caption) {
+int LogBox(BDS& bds, HWND owner, std::string_view text, std::string_view caption, std::string_view details = {}) {
   if (!text.empty()) bds.errors.loggedText = Truncated(text, kMaxKeptLength);
   if (!caption.empty()) bds.errors.loggedCaption = Truncated(caption, kMaxKeptLength);
-  if (!bds.settings.logFileName.empty()) AppendToFile(Widen(bds.settings.logFileName), LogEntry(owner, text, caption));
+  if (!bds.settings.logFileName.empty()) {
+    AppendToFile(Widen(bds.settings.logFileName), LogEntry(owner, text, caption, details));
+  }
   return IDCANCEL;
 }
 
@@ -76,7 +79,7 @@ bool ShowErrorDialog(BDS& bds, std::string_view message, Severity severity, std:
   const bool mustStop = bds.errors.mode == ErrorMode::Cancel || severity == Severity::Severe;
   if (!bds.settings.logMode)
     return RunErrorDialog(bds, message, context, mustStop ? Choice::StopOnly : Choice::ContinueOrExit);
-  LogBox(bds, bds.host.window, context, message);
+  LogBox(bds, bds.host.window, context, message, ErrorPlaceLines(bds));
   return false;
 }
 
@@ -85,6 +88,10 @@ bool ShowExecuteError(BDS& bds, std::string_view message) {
   if (mode == Settings::kExecuteHides) return true;
   PlayEngineSound(bds, "SystemHand");
   const UINT style = MB_ICONEXCLAMATION | (mode == Settings::kExecuteAsks ? MB_OKCANCEL : MB_OK);
-  return EngineMessageBox(bds, bds.host.window, bds.cursor.line, std::string("EXECUTE::").append(message), style) !=
-         IDCANCEL;
+  const std::string caption = std::string("EXECUTE::").append(message);
+  if (bds.settings.logMode) {
+    LogBox(bds, bds.host.window, bds.cursor.line, caption, ErrorPlaceLines(bds));
+    return false;
+  }
+  return EngineMessageBox(bds, bds.host.window, bds.cursor.line, caption, style) != IDCANCEL;
 }

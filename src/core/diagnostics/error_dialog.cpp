@@ -1,5 +1,6 @@
 #include "core/diagnostics/error_dialog.h"
 
+#include "base/item_list.h"
 #include "base/number_text.h"
 #include "core/diagnostics/boxes.h"
 #include "core/diagnostics/call_stack.h"
@@ -28,6 +29,23 @@ struct ShownError {
 
   std::string LineNumber() const { return hasPlace ? IntToText(origin.line) : ""; }
 };
+
+bool HasPlace(const BDS& bds) { return bds.place.script && bds.place.lineOffset >= 0; }
+
+// Where the failing line came from; without a line, the file that runs.
+LineOrigin PlaceOf(const BDS& bds) {
+  return HasPlace(bds) ? OriginOf(bds, bds.place) : LineOrigin{.file = bds.ScriptFileName()};
+}
+
+// The additional text's lines, without their indents, the empty lines and the rules between its parts.
+std::string OneLine(std::string_view text) {
+  std::vector<std::string_view> words;
+  for (const std::string_view line : SplitItems<char>(text, "\n")) {
+    const std::string_view word = Trim<char>(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
+    if (word != "\xA0" && word.find_first_not_of('-') != std::string_view::npos) words.push_back(word);
+  }
+  return JoinItems<char>(words, " ");
+}
 
 void Present(BDS& bds, HWND dialog) {
   CenterWindowOnScreen(dialog);
@@ -141,16 +159,24 @@ INT_PTR CALLBACK ErrorMsgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
   return message == WM_COMMAND;
 }
 
+std::string ErrorPlaceLines(const BDS& bds) {
+  const LineOrigin origin = PlaceOf(bds);
+  std::string lines = "File: " + origin.file + "\r\n";
+  if (origin.line > 0) lines += "Line: " + IntToText(origin.line) + "\r\n";
+  if (bds.place.function >= 0) lines += "Function: " + FunctionName(bds, bds.place.function) + "\r\n";
+  if (!bds.errors.info.empty()) lines += "More Error Information: " + OneLine(bds.errors.info) + "\r\n";
+  return lines;
+}
+
 bool RunErrorDialog(BDS& bds, std::string_view message, std::string_view context, Choice choice) {
   const auto browser = bds.settings.webHelpOption ? GetBrowserCommand() : std::nullopt;
   ShownError error{.bds = bds,
                    .message = std::string(message),
                    .context = std::string(context),
                    .info = bds.errors.info,
-                   .origin = OriginOf(bds, bds.place),
-                   .hasPlace = bds.place.script && bds.place.lineOffset >= 0,
+                   .origin = PlaceOf(bds),
+                   .hasPlace = HasPlace(bds),
                    .hasBrowser = browser.has_value()};
-  if (!error.hasPlace) error.origin.file = bds.ScriptFileName();
 
   const Restorer pending(bds.error, Message::None);
   const ModalScope modal(bds, "SystemHand");
