@@ -1,6 +1,8 @@
 // The message pump and the waits that are built on it. Script code can run inside any of these.
 #pragma once
 
+#include <utility>
+
 #include "core/bds.h"
 
 void PumpMessages(BDS& bds);
@@ -21,11 +23,11 @@ WaitResult WaitPumping(BDS& bds, HANDLE object, DWORD milliseconds);
 
 void TimedMessageWait(BDS& bds, DWORD milliseconds);
 
-// The pump between two statements. It costs a hundred statements, so it is left out while nothing can have arrived
-// from this thread and the clock has not moved.
+// The pump between two statements. It costs a hundred statements, so it is left out while the clock has not moved
+// and nothing has arrived. Only a statement that could have posted a message asks the queue what came since it was
+// last asked or pumped; under Wine that is one request to its server, where a pump makes two and yields twice.
 inline void PumpBetweenStatements(BDS& bds) {
-  if (GetTickCount() == bds.run.lastPumpTick && !bds.run.mayHavePosted && !(bds.host.noticeBits & ORN_NOTIFY_POLL)) {
-    return;
-  }
+  const bool hasArrived = std::exchange(bds.run.mayHavePosted, false) && HIWORD(GetQueueStatus(QS_ALLINPUT)) != 0;
+  if (GetTickCount() == bds.run.lastPumpTick && !hasArrived && !(bds.host.noticeBits & ORN_NOTIFY_POLL)) return;
   bds.run.fastPumping ? PumpMessagesNoDelay(bds) : PumpMessages(bds);
 }
