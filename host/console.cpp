@@ -61,17 +61,6 @@ std::string ToCodePage(std::wstring_view text, UINT codePage) {
   return bytes;
 }
 
-void PrintLine(DWORD stream, std::wstring_view text) {
-  const HANDLE output = GetStdHandle(stream);
-  const std::wstring line = std::wstring(text) + L'\n';
-  DWORD unused = 0;
-  if (GetFileType(output) == FILE_TYPE_CHAR && GetConsoleMode(output, &unused)) {
-    WriteConsoleW(output, line.data(), static_cast<DWORD>(line.size()), &unused, nullptr);
-  } else {
-    WriteBytes(output, ToCodePage(line, CP_UTF8));
-  }
-}
-
 std::wstring FromCurrentFolder(std::wstring_view path) {
   std::wstring folder(GetCurrentDirectoryW(0, nullptr), L'\0');
   folder.resize(GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data()));
@@ -113,10 +102,21 @@ BoxLog::BoxLog() {
   GetTempPathA(sizeof folder, folder);
   GetTempFileNameA(folder, "orn", 0, name);
   name_ = name;
+  // A handle that reads no data stands in no writer's way.
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  watch_ = CreateFileA(name, FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+BoxLog::~BoxLog() {
+  CloseHandle(watch_);
+  DeleteFileA(name_.c_str());
 }
 
 // An entry is a time stamp, an empty line, the caption's line if any, an empty line, the text and a rule.
 std::vector<BoxLog::Box> BoxLog::TakeNewBoxes() {
+  // Entries are only added at the end, and asking for the size costs much less than reading.
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(watch_, &size) && static_cast<uint64_t>(size.QuadPart) == read_) return {};
   const std::string entries = ReadFileBytes(ToWide(name_), read_).value_or("");
   read_ += entries.size();
   std::vector<Box> boxes;

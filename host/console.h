@@ -11,9 +11,6 @@
 std::wstring ToWide(std::string_view text);
 std::string ToCodePage(std::wstring_view text, UINT codePage = CP_ACP);
 
-// Writes a line to STD_OUTPUT_HANDLE or STD_ERROR_HANDLE; in UTF-8 when that is not a console.
-void PrintLine(DWORD stream, std::wstring_view text);
-
 // The path from the current folder when it lies within, else as it stands.
 std::wstring FromCurrentFolder(std::wstring_view path);
 
@@ -39,12 +36,13 @@ class BoxLog {
 
   BoxLog();
   BoxLog(const BoxLog&) = delete;
-  ~BoxLog() { DeleteFileA(name_.c_str()); }
+  ~BoxLog();
 
   const char* Name() const { return name_.c_str(); }
   std::vector<Box> TakeNewBoxes();
 
  private:
   std::string name_;
+  HANDLE watch_ = INVALID_HANDLE_VALUE;
   uint64_t read_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "instance.h"
 #include "orn/encoded_script.h"
 #include "orn/orn.h"
+#include "output.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ constexpr KeywordEntry kKeywords[] = {
     {},
 };
 
+ConsoleOutput* output = nullptr;
 std::unique_ptr<BoxLog> boxLog;
 
 // An Exit in a called file reaches the caller only as "already reported", so it is noted when that file ends.
@@ -59,10 +61,10 @@ void PrintLoggedBoxes() {
   if (!boxLog) return;
   for (const BoxLog::Box& box : boxLog->TakeNewBoxes()) {
     const bool isError = !box.file.empty();
-    if (isError) PrintLine(STD_ERROR_HANDLE, ErrorHeading(box));
-    if (!isError && !box.caption.empty()) PrintLine(STD_ERROR_HANDLE, ToWide(box.caption));
+    if (isError) output->PrintLine(STD_ERROR_HANDLE, ErrorHeading(box));
+    if (!isError && !box.caption.empty()) output->PrintLine(STD_ERROR_HANDLE, ToWide(box.caption));
     for (const std::string& text : {box.text, box.info}) {
-      if (!text.empty()) PrintLine(STD_ERROR_HANDLE, ToWide(text));
+      if (!text.empty()) output->PrintLine(STD_ERROR_HANDLE, ToWide(text));
     }
   }
 }
@@ -82,7 +84,7 @@ int ServeEngine(HWND, uint64_t, uint32_t, uint32_t request, AnswerProc* answer, 
   if (request == kRowVersion) result = {.flags = ORN_STRING, .pointer = ORN_VERSION};
   if (request == kRowEcho) {
     PrintLoggedBoxes();
-    PrintLine(STD_OUTPUT_HANDLE, ArgumentText(arguments[0]));
+    output->PrintLine(STD_OUTPUT_HANDLE, ArgumentText(arguments[0]));
   }
   return answer(ORN_STATUS_OK, nullptr, services, &result);
 }
@@ -163,7 +165,7 @@ ExitStatus Main(std::span<const std::wstring> words) {
   for (; !words.empty() && words[0].starts_with(L"--"); words = words.subspan(1)) {
     const std::wstring& option = words[0];
     if (option == L"--help" || option == L"--version") {
-      PrintLine(STD_OUTPUT_HANDLE, option == L"--help" ? kUsage : L"orn " ORN_VERSION);
+      output->PrintLine(STD_OUTPUT_HANDLE, option == L"--help" ? kUsage : L"orn " ORN_VERSION);
       return kFinished;
     }
     if (option == L"--encode" || option == L"--encode=unchecked")
@@ -178,13 +180,15 @@ ExitStatus Main(std::span<const std::wstring> words) {
 }  // namespace
 
 int wmain(int count, wchar_t** arguments) {
+  ConsoleOutput console;
+  output = &console;
   try {
     const ExitStatus status = Main(std::vector<std::wstring>(arguments + 1, arguments + count));
     PrintLoggedBoxes();
     return status;
   } catch (const std::exception& failure) {
     PrintLoggedBoxes();
-    PrintLine(STD_ERROR_HANDLE, L"orn: " + ToWide(failure.what()));
+    output->PrintLine(STD_ERROR_HANDLE, L"orn: " + ToWide(failure.what()));
     return kNotStarted;
   }
 }

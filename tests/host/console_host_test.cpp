@@ -1,6 +1,8 @@
 // orn.exe as a user runs it.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/file_io.h"
 #include "base/paths.h"
 #include "console.h"
@@ -19,24 +21,41 @@ UniqueHandle InheritableFile(const wchar_t* name) {
   return file;
 }
 
-// The exit status, standard output and standard error, with "|" between them.
-std::string Orn(const std::wstring& arguments) {
+// orn.exe with its output and errors going where the handles say; its exit status once it has ended.
+DWORD RunOrn(const std::wstring& arguments, HANDLE out, HANDLE err, const std::function<void()>& meanwhile = {}) {
   const std::wstring program = JoinPath(SplitPath(ModuleFileName(nullptr)).folder, L"orn.exe");
   std::wstring commandLine = L'"' + program + L"\" " + arguments;
+  STARTUPINFOW startup{.cb = sizeof startup, .dwFlags = STARTF_USESTDHANDLES, .hStdOutput = out, .hStdError = err};
+  PROCESS_INFORMATION started{};
+  EXPECT_TRUE(
+      CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started));
+  const UniqueHandle process(started.hProcess), thread(started.hThread);
+  if (meanwhile) meanwhile();
+  DWORD status = 0;
+  WaitForSingleObject(process.Get(), INFINITE);
+  GetExitCodeProcess(process.Get(), &status);
+  return status;
+}
+
+// The exit status, standard output and standard error, with "|" between them.
+std::string Orn(const std::wstring& arguments) {
   DWORD status = 0;
   {
     const UniqueHandle out = InheritableFile(L"out");
     const UniqueHandle err = InheritableFile(L"err");
-    STARTUPINFOW startup{
-        .cb = sizeof startup, .dwFlags = STARTF_USESTDHANDLES, .hStdOutput = out.Get(), .hStdError = err.Get()};
-    PROCESS_INFORMATION started{};
-    EXPECT_TRUE(
-        CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started));
-    const UniqueHandle process(started.hProcess), thread(started.hThread);
-    WaitForSingleObject(process.Get(), INFINITE);
-    GetExitCodeProcess(process.Get(), &status);
+    status = RunOrn(arguments, out.Get(), err.Get());
   }
   return std::to_string(status) + '|' + Contents(L"out") + '|' + Contents(L"err");
+}
+
+// The exit status and what went to standard output and standard error, which are one file.
+std::string OrnWithErrorsInOutput(const std::wstring& arguments) {
+  DWORD status = 0;
+  {
+    const UniqueHandle both = InheritableFile(L"both");
+    status = RunOrn(arguments, both.Get(), both.Get());
+  }
+  return std::to_string(status) + '|' + Contents(L"both");
 }
 
 TEST(ConsoleHost, PassesArgumentsInAnyAlphabet) {
@@ -106,6 +125,51 @@ TEST(ConsoleHost, SaysWhereAnErrorHappened) {
     WriteTestFile("s.qxt", script);
     EXPECT_EQ(Orn(L"--batch s.qxt"), expected) << script;
   }
+}
+
+// Output waits in a buffer, but never behind a later box or error.
+TEST(ConsoleHost, KeepsOutputInOrderWithErrors) {
+  std::string numbers;
+  for (int i = 1; i <= 3000; ++i) numbers += std::to_string(i) + '\n';
+  const std::pair<std::string, std::string> cases[] = {
+      {"Echo(1)\nMessage('box', 'text')\nEcho(2)", "0|1\nbox\ntext\n2\n"},
+      {"For i = 1 To 3000\nEcho(i)\nNext\nGoTo nowhere",
+       "1|" + numbers + "s.qxt:4: 3033: GoTo label not found\nGoTo nowhere\n"},
+  };
+  for (const auto& [script, expected] : cases) {
+    WriteTestFile("s.qxt", script);
+    EXPECT_EQ(OrnWithErrorsInOutput(L"--batch s.qxt"), expected) << script;
+  }
+}
+
+// Lines reach a pipe together, and at once when the script goes quiet.
+TEST(ConsoleHost, WritesOutputInFewWritesThatShowAtOnce) {
+  WriteTestFile("s.qxt",
+                "For i = 1 To 1000\nEcho(i)\nNext\nWhile !FileExist('go')\nTimeDelay(0.01)\nEndWhile\nEcho('done')");
+  const wchar_t* name = L"\\\\.\\pipe\\orn-console-host-test";
+  const UniqueHandle reader(CreateNamedPipeW(name, PIPE_ACCESS_INBOUND, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE, 1, 0,
+                                             1 << 20, 0, nullptr));
+  SECURITY_ATTRIBUTES inherited{.nLength = sizeof inherited, .bInheritHandle = TRUE};
+  const UniqueHandle writer(CreateFileW(name, GENERIC_WRITE, 0, &inherited, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(reader && writer);
+
+  std::string output;
+  int writes = 0;
+  const auto readUntil = [&](std::string_view end) {
+    char message[1 << 16];
+    for (DWORD count = 0; !output.ends_with(end) && ReadFile(reader.Get(), message, sizeof message, &count, nullptr);) {
+      output.append(message, count);
+      ++writes;
+    }
+  };
+  const DWORD status = RunOrn(L"--batch s.qxt", writer.Get(), writer.Get(), [&] {
+    readUntil("1000\n");
+    EXPECT_LT(writes, 100);
+    WriteTestFile("go", "");
+    readUntil("done\n");
+  });
+  EXPECT_EQ(status, 0u);
+  EXPECT_TRUE(output.starts_with("1\n2\n3\n")) << output;
 }
 
 TEST(ConsoleHost, EncodesScriptsThatRunAndCanBeCalled) {
