@@ -1,6 +1,7 @@
 #include "console.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 #include "orn/orn.h"
 
@@ -100,7 +101,9 @@ BoxLog::BoxLog() {
   char folder[MAX_PATH + 1] = ".";
   char name[MAX_PATH] = "";
   GetTempPathA(sizeof folder, folder);
-  GetTempFileNameA(folder, "orn", 0, name);
+  // Without it, errors would end the run unheard.
+  if (!GetTempFileNameA(folder, "orn", 0, name))
+    throw std::runtime_error("cannot make a log file in " + std::string(folder));
   name_ = name;
   // A handle that reads no data stands in no writer's way.
   constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;

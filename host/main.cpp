@@ -17,16 +17,21 @@ namespace {
 constexpr wchar_t kUsage[] =
     LR"(Usage: orn [--batch] SCRIPT [ARG...]
        orn --encode[=unchecked] SCRIPT OUTPUT [CODE]
-       orn --help | --version
+       orn -h | --help | --version
 
 Runs an ORN script. The arguments become param1 to paramN, and their count param0.
 
-  --batch   show no message boxes or error dialogs; write them to standard error
+  --batch   show no message boxes or error dialogs; write them to standard error, an
+            error as FILE:LINE: NUMBER: MESSAGE with the failing line below it
   --encode  write an encoded copy, which asks for CODE when one is given. This hides
             the text from a casual reader; it is not encryption.
 
+Output to a file or a pipe is written in blocks, at most 50 ms after its line, and always
+before what follows on standard error.
+
 Exit status: 0 when the script ran to its end, Exit or Return; 1 when an error, Cancel or
-Terminate stopped it; 2 for bad usage or a script that cannot be read or started.)";
+Terminate stopped it, always with a line on standard error; 2 for bad usage or a script
+that cannot be read or started.)";
 
 enum ExitStatus { kFinished = 0, kStopped = 1, kNotStarted = 2 };
 
@@ -45,6 +50,7 @@ std::unique_ptr<BoxLog> boxLog;
 
 // An Exit in a called file reaches the caller only as "already reported", so it is noted when that file ends.
 bool calledFileExited = false;
+bool errorPrinted = false;
 
 // An error as compilers tell theirs: "FILE:LINE: in function NAME: NUMBER: MESSAGE", then the failing line and the
 // additional text.
@@ -61,6 +67,7 @@ void PrintLoggedBoxes() {
   if (!boxLog) return;
   for (const BoxLog::Box& box : boxLog->TakeNewBoxes()) {
     const bool isError = !box.file.empty();
+    errorPrinted |= isError;
     if (isError) output->PrintLine(STD_ERROR_HANDLE, ErrorHeading(box));
     if (!isError && !box.caption.empty()) output->PrintLine(STD_ERROR_HANDLE, ToWide(box.caption));
     for (const std::string& text : {box.text, box.info}) {
@@ -119,6 +126,16 @@ ExitStatus Outcome(const Instance& engine) {
   return exited || engine.Service(ORN_SERVICE_LAST_RESULT) != 0 ? kFinished : kStopped;
 }
 
+// For a run that stopped without an error that was shown: Terminate, a Cancel that no handler took or a request to
+// stop, also in a called file or a function, which pass on the stop as one already reported.
+std::wstring WhyStopped(int64_t error) {
+  constexpr int64_t kFirstControlCode = 9000;
+  constexpr int64_t kCancel = 9999;
+  if (error == kCancel) return L"orn: the script was cancelled";
+  if (error == 0 || error >= kFirstControlCode) return L"orn: the script was stopped";
+  return L"orn: the script stopped on error " + std::to_wstring(error);
+}
+
 ExitStatus RunScript(std::span<const std::wstring> words, bool batch) {
   std::string script = ReadScript(words[0]);
   if (batch) boxLog = std::make_unique<BoxLog>();
@@ -134,7 +151,13 @@ ExitStatus RunScript(std::span<const std::wstring> words, bool batch) {
   // With a line to pass, even an empty script ends as one that ran.
   if (script.empty() || script[0] == '\0' || script == "\xFF\xFE" || script == "\xFE\xFF") script = ";";
   if (!isPlain || !engine.Run(script)) throw std::runtime_error("cannot start " + ToCodePage(words[0]));
-  return Outcome(engine);
+  // A status of 1 always comes with a line that tells why.
+  const ExitStatus status = Outcome(engine);
+  PrintLoggedBoxes();
+  if (status == kStopped && !errorPrinted) {
+    output->PrintLine(STD_ERROR_HANDLE, WhyStopped(engine.Service(ORN_SERVICE_LAST_ERROR)));
+  }
+  return status;
 }
 
 std::string AnsiText(std::string bytes) {
@@ -162,10 +185,10 @@ ExitStatus Encode(std::span<const std::wstring> words, bool checked) {
 
 ExitStatus Main(std::span<const std::wstring> words) {
   bool batch = false;
-  for (; !words.empty() && words[0].starts_with(L"--"); words = words.subspan(1)) {
+  for (; !words.empty() && (words[0].starts_with(L"--") || words[0] == L"-h"); words = words.subspan(1)) {
     const std::wstring& option = words[0];
-    if (option == L"--help" || option == L"--version") {
-      output->PrintLine(STD_OUTPUT_HANDLE, option == L"--help" ? kUsage : L"orn " ORN_VERSION);
+    if (option == L"--help" || option == L"-h" || option == L"--version") {
+      output->PrintLine(STD_OUTPUT_HANDLE, option == L"--version" ? L"orn " ORN_VERSION : kUsage);
       return kFinished;
     }
     if (option == L"--encode" || option == L"--encode=unchecked")

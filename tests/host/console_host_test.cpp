@@ -79,14 +79,24 @@ TEST(ConsoleHost, GivesTheScriptTheProgramsFolder) {
   EXPECT_EQ(Orn(L"--batch s.qxt"), "0|" + Narrow(folder) + "\n|");
 }
 
+// A status of 1 always comes with a line on standard error.
 TEST(ConsoleHost, TellsHowTheScriptEnded) {
   WriteTestFile("exit.qxt", "Exit");
-  const std::pair<const char*, const char*> cases[] = {
+  WriteTestFile("stop.qxt", "Terminate(@TRUE, '', '')");
+  const std::string extender = Narrow(JoinPath(SplitPath(ModuleFileName(nullptr)).folder, L"extender_1.dll"));
+  const std::pair<std::string, std::string> cases[] = {
       {"", "0||"},
       {"Return 5", "0||"},
       {"Exit", "0||"},
       {"Call('exit.qxt', '')\nEcho(1)", "0||"},
+      {"ErrorMode(@OFF)\nEcho(FileSize('none'))", "0|0\n|"},
+      {"IntControl(73, 1, 0, 0, 0)\nx = 1 / 0\n:QXERRORHANDLER\nEcho(2)", "0|2\n|"},
       {"Echo(1)\nGoTo x", "1|1\n|s.qxt:2: 3033: GoTo label not found\nGoTo x\n"},
+      {"Terminate(@TRUE, '', '')", "1||orn: the script was stopped\n"},
+      {"Terminate(@TRUE, 'Done', 'no more')", "1||Done\nno more\norn: the script was stopped\n"},
+      {"Call('stop.qxt', '')\nEcho(1)", "1||orn: the script was stopped\n"},
+      {"#DefineFunction f()\nTerminate(@TRUE, '', '')\n#EndFunction\nf()", "1||orn: the script was stopped\n"},
+      {"AddExtender('" + extender + "')\nFail1(-5, '')", "1||orn: the script was cancelled\n"},
       {"#include none",
        "2||s.qxt: 217: Unable to access or process specified #include file\nnone\norn: cannot start s.qxt\n"},
   };
@@ -96,6 +106,7 @@ TEST(ConsoleHost, TellsHowTheScriptEnded) {
   }
   EXPECT_EQ(Orn(L"none.qxt"), "2||orn: cannot read none.qxt\n");
   EXPECT_EQ(Orn(L"--fast s.qxt"), "2||orn: unknown option --fast; see orn --help\n");
+  for (const wchar_t* option : {L"-h", L"--help"}) EXPECT_TRUE(Orn(option).starts_with("0|Usage: orn [--batch]"));
 }
 
 // As compilers do: the file and line, the function, the number and message, the line's text and the additional text.
