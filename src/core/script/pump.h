@@ -24,8 +24,8 @@ WaitResult WaitPumping(BDS& bds, HANDLE object, DWORD milliseconds);
 void TimedMessageWait(BDS& bds, DWORD milliseconds);
 
 // The pump between two statements. It costs a hundred statements, so it is left out while the clock has not moved
-// and nothing has arrived. Only a statement that could have posted a message asks the queue what came since it was
-// last asked or pumped; under Wine that is one request to its server, where a pump makes two and yields twice.
+// and nothing has arrived. Only a statement that could have posted a message asks whether anything waits in the
+// queue; under Wine that is one request to its server, where a pump makes two and yields twice.
 inline void PumpBetweenStatements(BDS& bds) {
   const bool hasArrived = std::exchange(bds.run.mayHavePosted, false) && HIWORD(GetQueueStatus(QS_ALLINPUT)) != 0;
   if (GetTickCount() == bds.run.lastPumpTick && !hasArrived && !(bds.host.noticeBits & ORN_NOTIFY_POLL)) return;
