@@ -38,7 +38,7 @@ std::string ReadValue(const Entry& entry, const wchar_t* file) {
   const wchar_t *section = entry.wideSection.c_str(), *key = entry.wideKey.c_str(), *value = entry.wideValue.c_str();
   text.resize(file ? GetPrivateProfileStringW(section, key, value, text.data(), kReadBufferSize, file)
                    : GetProfileStringW(section, key, value, text.data(), kReadBufferSize));
-  return std::string(Truncated(Narrow(text), kReadBufferSize - 1));
+  return std::string(Truncated(Narrow(text), kReadBufferSize - 1));  // the 8-bit buffer
 }
 
 void IniRead(Call& call) { call.Return(ReadValue(EntryOf(call), nullptr)); }
@@ -48,7 +48,7 @@ bool FitsProfile(CText<char> file) { return FitsProfileFunctions(Widen(file)); }
 void IniReadPvt(Call& call) {
   const Entry entry = EntryOf(call);
   if (IsDeviceList(entry)) return call.Fail(Message::IniDeviceKeyRefused);
-  if (!FitsProfile(call.Text<char>(4))) return call.Return(entry.value);
+  if (!FitsProfile(call.Text<char>(4))) return call.Return(Truncated(entry.value, kReadBufferSize - 1));
   call.Return(ReadValue(entry, Widen(call.Text<char>(4)).c_str()));
 }
 
