@@ -350,6 +350,16 @@ void MutateTokens(Random& random, const Corpus& corpus, std::vector<std::string>
 
 // ---- Boundary arguments ----
 
+// Lengths at which the buffers of the engine and of Windows end: bytes, 16-bit units, 64 KB.
+const std::vector<size_t> kLongLengths = {255, 256, 2048, 32767, 32768, 40000, 65534, 65535, 70000};
+
+// A long text of one of those lengths, or one more or less, in a form that the script makes at run time.
+std::string LongText(Random& random) {
+  const size_t length = random.Pick(kLongLengths) + random.Below(3) - 1;
+  return "StrFill(\"" + random.Pick({std::string("x"), std::string("~"), std::string("a ")}) + "\", " +
+         std::to_string(length) + ")";
+}
+
 std::string Argument(Random& random, char kind) {
   if (random.OneIn(8)) kind = "iftrx"[random.Below(5)];
   switch (kind) {
@@ -364,7 +374,7 @@ std::string Argument(Random& random, char kind) {
       return random.Pick(*pools[random.Below(4)]);
     }
     default:
-      return random.Pick(kTexts);
+      return random.OneIn(4) ? LongText(random) : random.Pick(kTexts);
   }
 }
 

@@ -8,78 +8,84 @@ constexpr DWORD kReadBufferSize = 0xFFFF;
 constexpr UINT kBroadcastTimeout = 1000;
 constexpr std::string_view kWholeSection = "692837";
 
+// The texts of an entry, widened by the engine itself for the 16-bit profile functions. The 8-bit ones widen each
+// argument into a counted string of the system, which holds at most 32,766 characters: a longer section, key or
+// value is refused there and, under Wine, read through a pointer that was never set. The 16-bit forms take texts of
+// any length, and the 8-bit forms convert with the same ANSI code page.
 struct Entry {
-  const char* section = nullptr;
-  const char* key = nullptr;
-  const char* value = nullptr;
+  std::string_view section, key, value;  // as the script gave them
+  std::wstring wideSection, wideKey, wideValue;
 };
 
 Entry EntryOf(const Call& call) {
-  return {call.Text<char>(1).c_str(), call.Text<char>(2).c_str(), call.Text<char>(3).c_str()};
+  const CText<char> section = call.Text<char>(1), key = call.Text<char>(2), value = call.Text<char>(3);
+  return {section, key, value, Widen(section), Widen(key), Widen(value)};
 }
 
 // Three empty texts ask Windows to flush its copy of the file.
-bool IsFlush(const Entry& entry) { return !*entry.section && !*entry.key && !*entry.value; }
+bool IsFlush(const Entry& entry) { return entry.section.empty() && entry.key.empty() && entry.value.empty(); }
 
 // The one key that may stand many times in its section, so that the profile functions would damage it.
 bool IsDeviceList(const Entry& entry) {
   return EqualsNoCase(entry.section, "386ENH") && EqualsNoCase(entry.key, "DEVICE");
 }
 
-const char* KeyToDelete(const Entry& entry) { return entry.key == kWholeSection ? nullptr : entry.key; }
+const wchar_t* KeyToDelete(const Entry& entry) { return entry.key == kWholeSection ? nullptr : entry.wideKey.c_str(); }
 
-void IniRead(Call& call) {
-  const auto [section, key, fallback] = EntryOf(call);
-  std::string text(kReadBufferSize, '\0');
-  text.resize(GetProfileStringA(section, key, fallback, text.data(), kReadBufferSize));
-  call.Return(text);
+// The value, or the default, cut to the read buffer: at most 65,534 bytes. No file means WIN.INI.
+std::string ReadValue(const Entry& entry, const wchar_t* file) {
+  std::wstring text(kReadBufferSize, L'\0');
+  const wchar_t *section = entry.wideSection.c_str(), *key = entry.wideKey.c_str(), *value = entry.wideValue.c_str();
+  text.resize(file ? GetPrivateProfileStringW(section, key, value, text.data(), kReadBufferSize, file)
+                   : GetProfileStringW(section, key, value, text.data(), kReadBufferSize));
+  return std::string(Truncated(Narrow(text), kReadBufferSize - 1));  // the 8-bit buffer
 }
+
+void IniRead(Call& call) { call.Return(ReadValue(EntryOf(call), nullptr)); }
 
 bool FitsProfile(CText<char> file) { return FitsProfileFunctions(Widen(file)); }
 
 void IniReadPvt(Call& call) {
   const Entry entry = EntryOf(call);
   if (IsDeviceList(entry)) return call.Fail(Message::IniDeviceKeyRefused);
-  if (!FitsProfile(call.Text<char>(4))) return call.Return(entry.value);
-  std::string text(kReadBufferSize, '\0');
-  text.resize(GetPrivateProfileStringA(entry.section, entry.key, entry.value, text.data(), kReadBufferSize,
-                                       call.Text<char>(4).c_str()));
-  call.Return(text);
+  if (!FitsProfile(call.Text<char>(4))) return call.Return(Truncated(entry.value, kReadBufferSize - 1));
+  call.Return(ReadValue(entry, Widen(call.Text<char>(4)).c_str()));
 }
 
 void IniWrite(Call& call) {
   const Entry entry = EntryOf(call);
   if (IsFlush(entry)) {
-    WriteProfileStringA(nullptr, nullptr, nullptr);
+    WriteProfileStringW(nullptr, nullptr, nullptr);
     return call.Return(1);
   }
-  if (!WriteProfileStringA(entry.section, entry.key, entry.value)) return;
-  SendMessageTimeoutA(HWND_BROADCAST, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(entry.section), SMTO_ABORTIFHUNG,
-                      kBroadcastTimeout, nullptr);
+  if (!WriteProfileStringW(entry.wideSection.c_str(), entry.wideKey.c_str(), entry.wideValue.c_str())) return;
+  SendMessageTimeoutA(HWND_BROADCAST, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(call.Text<char>(1).c_str()),
+                      SMTO_ABORTIFHUNG, kBroadcastTimeout, nullptr);
   call.Return(1);
 }
 
 void IniWritePvt(Call& call) {
   const Entry entry = EntryOf(call);
-  const char* file = call.Text<char>(4).c_str();
   if (!FitsProfile(call.Text<char>(4))) return call.Return(0);
+  const std::wstring file = Widen(call.Text<char>(4));
   if (IsFlush(entry)) {
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, file);
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, file.c_str());
     return call.Return(1);
   }
   if (IsDeviceList(entry)) return call.Fail(Message::IniDeviceKeyRefused);
-  call.Return(WritePrivateProfileStringA(entry.section, entry.key, entry.value, file) != FALSE);
+  call.Return(WritePrivateProfileStringW(entry.wideSection.c_str(), entry.wideKey.c_str(), entry.wideValue.c_str(),
+                                         file.c_str()) != FALSE);
 }
 
 void IniDelete(Call& call) {
   const Entry entry = EntryOf(call);
-  WriteProfileStringA(entry.section, KeyToDelete(entry), nullptr);
+  WriteProfileStringW(entry.wideSection.c_str(), KeyToDelete(entry), nullptr);
 }
 
 void IniDeletePvt(Call& call) {
   const Entry entry = EntryOf(call);
   if (!FitsProfile(call.Text<char>(3))) return;
-  WritePrivateProfileStringA(entry.section, KeyToDelete(entry), nullptr, call.Text<char>(3).c_str());
+  WritePrivateProfileStringW(entry.wideSection.c_str(), KeyToDelete(entry), nullptr, Widen(call.Text<char>(3)).c_str());
 }
 
 const PostingBuiltinGroup kIniBuiltins = {
