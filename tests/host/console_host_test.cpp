@@ -21,6 +21,9 @@ UniqueHandle InheritableFile(const wchar_t* name) {
   return file;
 }
 
+// A run that would wait for a person fails the test rather than hang it.
+constexpr DWORD kLongestRun = 30000;
+
 // orn.exe with its output and errors going where the handles say; its exit status once it has ended.
 DWORD RunOrn(const std::wstring& arguments, HANDLE out, HANDLE err, const std::function<void()>& meanwhile = {}) {
   const std::wstring program = JoinPath(SplitPath(ModuleFileName(nullptr)).folder, L"orn.exe");
@@ -32,7 +35,11 @@ DWORD RunOrn(const std::wstring& arguments, HANDLE out, HANDLE err, const std::f
   const UniqueHandle process(started.hProcess), thread(started.hThread);
   if (meanwhile) meanwhile();
   DWORD status = 0;
-  WaitForSingleObject(process.Get(), INFINITE);
+  if (WaitForSingleObject(process.Get(), kLongestRun) == WAIT_TIMEOUT) {
+    ADD_FAILURE() << "orn " << Narrow(arguments) << " is still running";
+    TerminateProcess(process.Get(), 1);
+    WaitForSingleObject(process.Get(), INFINITE);
+  }
   GetExitCodeProcess(process.Get(), &status);
   return status;
 }
@@ -181,6 +188,34 @@ TEST(ConsoleHost, WritesOutputInFewWritesThatShowAtOnce) {
   });
   EXPECT_EQ(status, 0u);
   EXPECT_TRUE(output.starts_with("1\n2\n3\n")) << output;
+}
+
+// Without a display (the tests have none), and with --batch, a dialog that waits for an answer ends as Cancel ends it,
+// and says so on standard error.
+TEST(ConsoleHost, CancelsEveryDialogWhenNoOneCanAnswer) {
+  constexpr char kScriptDialog[] =
+      "DFormat = 'KTRDLGED,6.2'\nDCaption = 'Settings'\nDWidth = 100\nDHeight = 50\nDNumControls = 1\n"
+      "D001 = `8,8,40,12,PUSHBUTTON,ok,DEFAULT,'OK',1,1,0,DEFAULT,DEFAULT,DEFAULT`\nEcho(Dialog('D'))";
+  const std::pair<std::string, std::string> cases[] = {
+      {"x = AskLine('Your name', 'Name?', 'Ada')\nEcho(x)", "1||AskLine \"Your name\": cancelled, no one to answer\n"},
+      {"x = AskItemList('Pick', 'a|b', '|', @UNSORTED, @SINGLE, @FALSE)\nEcho(x)\nExit\n:CANCEL\nEcho('cancelled')",
+       "0|cancelled\n|AskItemList \"Pick\": cancelled, no one to answer\n"},
+      {kScriptDialog, "1||Dialog \"Settings\": cancelled, no one to answer\n"},
+      {"Echo(AskFileName('Open it', '.', 'All|*.*', '', 1))",
+       "1||AskFileName \"Open it\": cancelled, no one to answer\n"},
+      {"Echo(AskYesNo('Really', 'Go on?'))", "1||AskYesNo \"Really\": cancelled, no one to answer\n"},
+      {"Echo(AskPassword('Secret', 'Word?'))\nEcho(2)\n:CANCEL\nEcho(3)",
+       "0|3\n|AskPassword \"Secret\": cancelled, no one to answer\n"},
+  };
+  for (const auto& [script, expected] : cases) {
+    WriteTestFile("s.qxt", script);
+    EXPECT_EQ(Orn(L"s.qxt"), expected) << script;
+    EXPECT_EQ(Orn(L"--batch s.qxt"), expected) << script;
+  }
+  WriteTestFile("s.qxt", "y = undefinedThing + 1\nEcho(1)");
+  const std::string failed = Orn(L"s.qxt");
+  EXPECT_TRUE(failed.starts_with("1||")) << failed;
+  EXPECT_NE(failed.find("3052"), std::string::npos) << failed;
 }
 
 TEST(ConsoleHost, EncodesScriptsThatRunAndCanBeCalled) {

@@ -3,6 +3,7 @@
 #include "base/number_text.h"
 #include "builtins/files/directory_entries.h"
 #include "builtins/files/file_times.h"
+#include "core/diagnostics/boxes.h"
 #include "core/diagnostics/controls.h"
 #include "core/diagnostics/message_texts.h"
 #include "core/diagnostics/modal.h"
@@ -63,7 +64,8 @@ void SetUp(HWND dialog, const Question& question) {
 
 OverwriteAnswer AskUser(Question question) {
   BDS& bds = question.bds;
-  if (bds.settings.logMode) return OverwriteAnswer::Cancel;
+  if (NoOneToAnswer(bds, MessageText(Message::ConfirmFileReplace), question.target.name))
+    return OverwriteAnswer::Cancel;
   {
     const ModalScope scope(bds);
     ModalDialogBox(L"FILEWARN", bds.host.window, OverwriteProc, &question);

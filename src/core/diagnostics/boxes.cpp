@@ -53,6 +53,19 @@ int ShowLongMessage(BDS& bds, HWND owner, std::wstring_view text, std::wstring_v
   return MessageBoxW(owner, CutForBox(text).c_str(), std::wstring(caption).c_str(), style);
 }
 
+bool NoOneToAnswer(BDS& bds, std::string_view kind, std::string_view title) {
+  if (!bds.settings.logMode) return false;
+  std::string line(kind);
+  if (!title.empty()) line.append(" \"").append(Truncated(title, kMaxKeptLength)).append("\"");
+  line += ": cancelled, no one to answer";
+  LogBox(bds, bds.host.window, {}, line);
+  return true;
+}
+
+bool NoOneToAnswer(BDS& bds, std::string_view kind, std::wstring_view title) {
+  return bds.settings.logMode && NoOneToAnswer(bds, kind, Narrow(title));
+}
+
 int EngineMessageBox(BDS& bds, HWND owner, std::string_view text, std::string_view caption, UINT style) {
   if (bds.settings.logMode) return LogBox(bds, owner, text, caption);
   const std::wstring wideText = Widen(text);

@@ -6,6 +6,12 @@
 
 #include "core/bds.h"
 
+// In log mode no one is there to answer a dialog or a prompt. Then this writes one entry that names it, such as
+// `AskLine "Your name": cancelled, no one to answer`, and returns true, and the caller ends the dialog as its Cancel
+// would without opening it. `kind` is the built-in that asks.
+bool NoOneToAnswer(BDS& bds, std::string_view kind, std::string_view title);
+bool NoOneToAnswer(BDS& bds, std::string_view kind, std::wstring_view title);
+
 // Returns the button that was pressed.
 int EngineMessageBox(BDS& bds, HWND owner, std::string_view text, std::string_view caption, UINT style = MB_OK);
 

@@ -1,5 +1,6 @@
 #include "core/diagnostics/debugger.h"
 
+#include "core/diagnostics/boxes.h"
 #include "core/diagnostics/controls.h"
 #include "core/diagnostics/message_texts.h"
 #include "core/diagnostics/modal.h"
@@ -110,6 +111,7 @@ bool DebugStep(BDS& bds, std::string_view nextLine, Fate fate) {
   Step step{bds, std::exchange(bds.State<Debugger>().previousLine, nextLine), std::string(nextLine), fate};
   if (bds.last.skipped && bds.singleStep != kStopInSkippedRegions) return true;
 
+  if (NoOneToAnswer(bds, "Debug", nextLine)) return false;
   const Restorer pending(bds.error, Message::None);
   bool goesOn;
   {

@@ -47,3 +47,12 @@ constinit const std::array<KeywordEntry, kKeywordCount> kKeywordTable = {
 #include "core/language/keywords.def"
 #undef ORN_KEYWORD
 };
+
+std::string_view KeywordIdentifier(Keyword keyword) {
+  static constexpr std::string_view kIdentifiers[] = {
+#define ORN_KEYWORD(name, spelling, row) #name,
+#include "core/language/keywords.def"
+#undef ORN_KEYWORD
+  };
+  return kIdentifiers[Id(keyword)];
+}

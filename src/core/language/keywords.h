@@ -28,6 +28,9 @@ extern const std::array<KeywordEntry, kKeywordCount> kKeywordTable;
 constexpr int Id(Keyword keyword) { return static_cast<int>(keyword); }
 constexpr bool IsUdfId(int id) { return id >= kFirstUdfId && id < kFirstExtenderId; }
 
+// The built-in's name as its documentation writes it, such as "AskLine".
+std::string_view KeywordIdentifier(Keyword keyword);
+
 inline std::string_view RowName(const KeywordEntry& row) {
   return {row.name, row.nameLength < sizeof row.name ? row.nameLength : sizeof row.name};
 }

@@ -5,6 +5,7 @@
 
 #include "base/hex_text.h"
 #include "base/item_list.h"
+#include "core/diagnostics/boxes.h"
 #include "core/diagnostics/modal.h"
 #include "core/language/call.h"
 #include "dialogs/choosers/chooser.h"
@@ -47,7 +48,9 @@ UINT_PTR CALLBACK GreyCloseHook(HWND dialog, UINT message, WPARAM, LPARAM) {
 }
 
 template <class Request>
-bool Choose(BDS& bds, BOOL(WINAPI* dialog)(Request*), Request& request, Message failure) {
+bool Choose(const Call& call, BOOL(WINAPI* dialog)(Request*), Request& request, Message failure) {
+  BDS& bds = call.bds;
+  if (NoOneToAnswer(bds, KeywordIdentifier(call.Id()), std::string_view())) return Fail(bds, Message::Cancel);
   const InputUnblocked unblocked(bds);
   return dialog(&request) || Fail(bds, CommDlgExtendedError() ? failure : Message::Cancel);
 }
@@ -81,7 +84,7 @@ void AskColor(Call& call) {
                        .lpCustColors = custom.data(),
                        .Flags = CC_RGBINIT | CC_FULLOPEN | CC_ENABLEHOOK,
                        .lpfnHook = GreyCloseHook};
-  if (!Choose(call.bds, ChooseColorA, request, Message::AskColorFailed)) return;
+  if (!Choose(call, ChooseColorA, request, Message::AskColorFailed)) return;
   memory.Write("CustomColors", REG_BINARY, custom);
   const COLORREF color = request.rgbResult;
   call.Return(format == kDecimal ? Format("%d|%d|%d", GetRValue(color), GetGValue(color), GetBValue(color))
@@ -139,7 +142,7 @@ void AskFont(Call& call) {
   memory.Read("Color", REG_DWORD, request.rgbColors);
   if (memory.Read("LogFont", REG_BINARY, font)) request.Flags |= CF_INITTOLOGFONTSTRUCT;
   font.lfFaceName[LF_FACESIZE - 1] = '\0';
-  if (!Choose(call.bds, ChooseFontA, request, Message::AskFontFailed)) return;
+  if (!Choose(call, ChooseFontA, request, Message::AskFontFailed)) return;
   memory.Write("Color", REG_DWORD, request.rgbColors);
   memory.Write("LogFont", REG_BINARY, font);
   call.Return(Format("%s\t%d\t%s\t%d", FontText(font).c_str(), request.iPointSize, ColorText(request.rgbColors).c_str(),

@@ -6,6 +6,7 @@
 #include "base/item_list.h"
 #include "base/paths.h"
 #include "builtins/files/directories.h"
+#include "core/diagnostics/boxes.h"
 #include "core/diagnostics/modal.h"
 #include "core/language/call.h"
 #include "dialogs/choosers/chooser.h"
@@ -92,6 +93,7 @@ void AskFileName(Call& call) {
                             .types = {types.begin(), types.end()},
                             .name = std::wstring(Truncated(call.Text<wchar_t>(4), kNameCapacity - 1)),
                             .choice = static_cast<FileChoice>(choice)};
+  if (NoOneToAnswer(bds, KeywordIdentifier(call.Id()), request.title)) return call.Fail(Message::Cancel);
   const ModalScope modal(bds, shell ? nullptr : "SystemQuestion");
   const auto paths = shell ? ShellFileDialog(bds, request) : ClassicFileDialog(bds, request);
   if (paths) call.Return(JoinItems<wchar_t>(*paths, {&bds.settings.fileListDelimiterWide, 1}));

@@ -3,6 +3,7 @@
 #include "base/com_ptr.h"
 #include "base/file_io.h"
 #include "base/paths.h"
+#include "core/diagnostics/boxes.h"
 #include "core/diagnostics/modal.h"
 #include "core/language/call.h"
 #include "dialogs/choosers/chooser.h"
@@ -124,6 +125,7 @@ void AskDirectory(Call& call) {
                   .confirmationTitle = call.Text<wchar_t>(4),
                   .confirms = (flags & kConfirmNewFolder) != 0,
                   .newStyle = flags & kNewStyle && apartment};
+  if (NoOneToAnswer(call.bds, KeywordIdentifier(call.Id()), call.Text<wchar_t>(1))) return call.Fail(Message::Cancel);
   const UniqueIdList item = BrowseForFolder(browser, call.Text<wchar_t>(1), call.Text<wchar_t>(2), flags);
   if (!item && browser.typed.empty()) FailUnlessFailed(call.bds, Message::Cancel);
   if (call.bds.Failed()) return call.Return(L"");

@@ -1,5 +1,6 @@
 // The about box, for scripts and for the host.
 #include "base/module.h"
+#include "core/diagnostics/boxes.h"
 #include "core/diagnostics/controls.h"
 #include "core/diagnostics/message_texts.h"
 #include "core/diagnostics/modal.h"
@@ -54,6 +55,7 @@ int DoDllAbout(BDS* bds, HWND owner, int16_t mode, const char* versionLine, cons
       bds->host.noticeLine = Truncated(CText(noticeLine), kMaxPromptText);
     }
     if (mode != ORN_ABOUT_SHOW) return 0;
+    if (NoOneToAnswer(*bds, KeywordIdentifier(Keyword::About), std::string_view())) return 1;
     const ModalScope modal(*bds);
     if (ModalDialogBox(L"NEWABOUT", owner, AboutProc, bds) <= 0) MessageBeep(MB_OK);
     return 1;

@@ -141,7 +141,7 @@ void AskItemBox(Call& call, Source source, ListOptions options) {
   const TextView<Char> text = call.Text<Char>(2);
   Lines lines = source == Source::List ? SplitLines(text, *delimiter, kMaxItemLength) : FileLines(bds, text);
   ItemPrompt prompt(bds, call.Text<Char>(1), std::move(lines), *delimiter, options);
-  if (prompt.Ask(kTemplates[options.selection - kSingle], AskTextDlg)) {
+  if (prompt.Ask(KeywordIdentifier(call.Id()), kTemplates[options.selection - kSingle], AskTextDlg)) {
     call.Return(FromShown<Char>(prompt.answer));
   } else if (bds.error == Message::Cancel) {
     CancelAndReleaseInput(bds);

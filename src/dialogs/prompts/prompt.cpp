@@ -1,6 +1,7 @@
 #include "dialogs/prompts/prompt.h"
 
 #include "builtins/system/int_control/int_control.h"
+#include "core/diagnostics/boxes.h"
 #include "core/diagnostics/controls.h"
 #include "core/diagnostics/modal.h"
 #include "core/script/pump.h"
@@ -47,7 +48,8 @@ bool TakeAllKeys(HWND dialog, UINT message, WPARAM wParam) {
   return message == WM_ACTIVATE || message == WM_SETFOCUS || message == WM_GETDLGCODE;
 }
 
-bool Prompt::Ask(const wchar_t* templateName, DLGPROC procedure) {
+bool Prompt::Ask(std::string_view kind, const wchar_t* templateName, DLGPROC procedure) {
+  if (NoOneToAnswer(bds_, kind, title_)) return Fail(bds_, Message::Cancel);
   const INT_PTR outcome = [&] {
     const ModalScope modal(bds_);
     return ModalDialogBox(templateName, bds_.host.window, procedure, this);

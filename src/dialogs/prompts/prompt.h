@@ -38,8 +38,8 @@ class Prompt {
   Prompt(const Prompt&) = delete;
   virtual ~Prompt() = default;
 
-  // True after OK; else the error word is set.
-  bool Ask(const wchar_t* templateName, DLGPROC procedure);
+  // True after OK; else the error word is set. `kind` names the built-in, for the log.
+  bool Ask(std::string_view kind, const wchar_t* templateName, DLGPROC procedure);
   // Each kind of prompt has an exported procedure, which passes its messages on to this one.
   static INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 

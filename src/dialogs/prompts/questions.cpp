@@ -8,9 +8,10 @@ namespace {
 
 template <class Char>
 int ShowQuestion(Call& call, UINT style) {
+  const TextView<Char> title = Truncated(call.Text<Char>(1), kMaxPromptText);
+  if (NoOneToAnswer(call.bds, KeywordIdentifier(call.Id()), title)) return IDCANCEL;
   const ModalScope modal(call.bds, "SystemQuestion");
-  return ShowLongMessage(call.bds, call.bds.host.window, call.Text<Char>(2),
-                         Truncated(call.Text<Char>(1), kMaxPromptText), style | MB_SETFOREGROUND);
+  return ShowLongMessage(call.bds, call.bds.host.window, call.Text<Char>(2), title, style | MB_SETFOREGROUND);
 }
 
 template <class Char>

@@ -89,15 +89,16 @@ enum LineFormat { kAnsiText, kUnicodeText, kUnicodeHex, kAnsiHex };
 
 template <class Char>
 std::optional<std::wstring> MyAskLine(BDS& bds, TextView<Char> title, TextView<Char> question, TextView<Char> proposal,
-                                      const wchar_t* templateName = L"LINEASK") {
+                                      std::string_view kind, const wchar_t* templateName = L"LINEASK") {
   LinePrompt prompt(bds, title, question, Truncated(proposal, kMaxPromptText));
-  if (!prompt.Ask(templateName, GetVarBoxProc)) return std::nullopt;
+  if (!prompt.Ask(kind, templateName, GetVarBoxProc)) return std::nullopt;
   return std::move(prompt.answer);
 }
 
 template <class Char>
 void AskLineIn(Call& call, int format) {
-  const auto answer = MyAskLine<Char>(call.bds, call.Text<Char>(1), call.Text<Char>(2), call.Text<Char>(3));
+  const auto answer = MyAskLine<Char>(call.bds, call.Text<Char>(1), call.Text<Char>(2), call.Text<Char>(3),
+                                      KeywordIdentifier(call.Id()));
   if (!answer) return;
   if (format == kAnsiText) return call.Return(kIsWide<Char> ? Narrow(call.bds, *answer) : Narrow(*answer));
   if (format == kUnicodeText) return call.Return(*answer);
@@ -115,7 +116,8 @@ void AskLine(Call& call) {
 }
 
 void AskPassword(Call& call) {
-  const auto answer = MyAskLine<wchar_t>(call.bds, call.Text<wchar_t>(1), call.Text<wchar_t>(2), L"", L"PSWDASK");
+  const auto answer = MyAskLine<wchar_t>(call.bds, call.Text<wchar_t>(1), call.Text<wchar_t>(2), L"",
+                                         KeywordIdentifier(call.Id()), L"PSWDASK");
   if (answer) call.Return(*answer);
 }
 
@@ -124,7 +126,8 @@ void AskTextBox(Call& call) {
   const int flags = call.Int(4);
   TextBoxPrompt prompt(call.bds, call.Text<wchar_t>(1), call.Text<wchar_t>(2), call.Text<wchar_t>(3));
   prompt.caretToEnd = flags & kCaretToEnd;
-  if (prompt.Ask(flags & kNoWrap ? L"ASKTEXTBOX_NOWRAP" : L"ASKTEXTBOX_WRAP", AskTextBoxDlg))
+  if (prompt.Ask(KeywordIdentifier(call.Id()), flags & kNoWrap ? L"ASKTEXTBOX_NOWRAP" : L"ASKTEXTBOX_WRAP",
+                 AskTextBoxDlg))
     call.Return(prompt.answer);
 }
 
@@ -137,6 +140,7 @@ const PostingBuiltinGroup kTextPromptBuiltins = {
 }  // namespace
 
 std::optional<std::string> AskAuthorizationCode(BDS& bds) {
-  const auto code = MyAskLine<char>(bds, bds.host.productName, MessageText(Message::AuthorizationCode), "");
+  const auto code =
+      MyAskLine<char>(bds, bds.host.productName, MessageText(Message::AuthorizationCode), "", "Authorization code");
   return code ? std::optional(Narrow(*code)) : std::nullopt;
 }

@@ -2,6 +2,7 @@
 #include "automation/container/host_window.h"
 #include "base/module.h"
 #include "builtins/system/input/held_input.h"
+#include "core/diagnostics/boxes.h"
 #include "core/diagnostics/controls.h"
 #include "core/diagnostics/modal.h"
 #include "core/hooks.h"
@@ -140,7 +141,7 @@ int RunDialogV6(BDS& bds, DialogFormat format) {
   DialogRecord dialog(bds, format);
   {
     const InputUnblocked unblocked(bds);
-    if (ParseDialog(dialog)) Run(dialog);
+    if (ParseDialog(dialog) && !NoOneToAnswer(bds, KeywordIdentifier(Keyword::Dialog), dialog.caption)) Run(dialog);
   }
   bds.State<ButtonCaptions>().Take();
   if (dialog.closingError != Message::None) bds.error = dialog.closingError;

@@ -23,7 +23,7 @@ class TemplateDialog : public FieldDialog {
   void Show(std::string_view title) {
     const int width = (width_ + 4) * CharacterWidth() + 2 * GetSystemMetrics(SM_CXBORDER);
     const int height = (Rows() + 2) * LinePitch() + 2 * TemplateBorder() + GetSystemMetrics(SM_CYCAPTION);
-    Run(kTemplateClass, title, WS_CLIPCHILDREN, {0, 0, width, height}, IDOK);
+    Run(KeywordIdentifier(Keyword::DialogBox), kTemplateClass, title, WS_CLIPCHILDREN, {0, 0, width, height}, IDOK);
   }
 
  private:

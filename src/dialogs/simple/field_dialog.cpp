@@ -2,6 +2,7 @@
 
 #include "base/module.h"
 #include "builtins/system/int_control/int_control.h"
+#include "core/diagnostics/boxes.h"
 #include "core/diagnostics/controls.h"
 #include "core/diagnostics/modal.h"
 #include "core/values/variables.h"
@@ -30,8 +31,12 @@ DlgBoxField* FindField(DlgBoxFields& fields, FieldType type, std::string_view na
 
 // ---- The window ----
 
-int FieldDialog::Run(const DialogWindowClass& windowClass, std::string_view title, DWORD style, FieldPlace place,
-                     int closeResult) {
+int FieldDialog::Run(std::string_view kind, const DialogWindowClass& windowClass, std::string_view title, DWORD style,
+                     FieldPlace place, int closeResult) {
+  if (NoOneToAnswer(bds_, kind, title)) {
+    CancelAndReleaseInput(bds_);
+    return 0;
+  }
   run_.dlgResult = closeResult;
   {
     const ModalScope modal(bds_);

@@ -43,8 +43,9 @@ class FieldDialog {
   virtual ~FieldDialog() = default;
 
   // Shows the dialog. The result is `closeResult` when its window goes without a button having been pressed, and 0
-  // after Cancel or a failure, which set the error word, or on an exit request.
-  int Run(const DialogWindowClass& windowClass, std::string_view title, DWORD style, FieldPlace place, int closeResult);
+  // after Cancel or a failure, which set the error word, or on an exit request. `kind` names the built-in, for the log.
+  int Run(std::string_view kind, const DialogWindowClass& windowClass, std::string_view title, DWORD style,
+          FieldPlace place, int closeResult);
   static LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
  protected:

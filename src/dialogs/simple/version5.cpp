@@ -182,5 +182,6 @@ int RunDialogV5(BDS& bds) {
   if (!fields) return 0;
   const std::string title = DlgVarText(bds, "Caption").value_or("");
   return Version5Dialog(bds, std::move(*fields))
-      .Run(kVersion5Class, Truncated(title, kMaxPromptText), 0, *place, bds.settings.dialogCloseValue);
+      .Run(KeywordIdentifier(Keyword::Dialog), kVersion5Class, Truncated(title, kMaxPromptText), 0, *place,
+           bds.settings.dialogCloseValue);
 }
