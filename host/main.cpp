@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "console.h"
+#include "display.h"
 #include "instance.h"
 #include "orn/encoded_script.h"
 #include "orn/orn.h"
@@ -22,7 +23,8 @@ constexpr wchar_t kUsage[] =
 Runs an ORN script. The arguments become param1 to paramN, and their count param0.
 
   --batch   show no message boxes or error dialogs; write them to standard error, an
-            error as FILE:LINE: NUMBER: MESSAGE with the failing line below it
+            error as FILE:LINE: NUMBER: MESSAGE with the failing line below it; and
+            cancel each dialog that would wait for an answer. Without a display this is on.
   --encode  write an encoded copy, which asks for CODE when one is given. This hides
             the text from a casual reader; it is not encryption.
 
@@ -184,7 +186,7 @@ ExitStatus Encode(std::span<const std::wstring> words, bool checked) {
 }
 
 ExitStatus Main(std::span<const std::wstring> words) {
-  bool batch = false;
+  bool batch = !HasDisplay();
   for (; !words.empty() && (words[0].starts_with(L"--") || words[0] == L"-h"); words = words.subspan(1)) {
     const std::wstring& option = words[0];
     if (option == L"--help" || option == L"-h" || option == L"--version") {
