@@ -162,10 +162,11 @@ TEST(Debugger, StepsShowsAVariableAndTerminates) {
 }
 
 TEST(Debugger, RunsOnAndComesBackForTheFinalError) {
-  TestHost host;
+  VisibleHost host;
   const DialogDriver user([](DialogDriver& screen) {
     screen.Await("DEBUG").Close(IDC_DEBUG_RUN);
     screen.Await("DEBUG").Close(IDOK);
+    screen.Await("Error:").Close(IDOK);
     const DrivenDialog last = screen.Await("DEBUG");
     EXPECT_EQ(StepTexts(last), "x = 0 / 0|VALUE=> 0|TERMINAL ORN ERROR=>3062|;;;END OF JOB;;;");
     last.Close(IDOK);
@@ -175,7 +176,7 @@ TEST(Debugger, RunsOnAndComesBackForTheFinalError) {
 
 TEST(Debugger, StopsInASkippedRegionOnlyWhenAskedTo) {
   for (const int mode : {1, -1}) {
-    TestHost host;
+    VisibleHost host;
     const std::vector<std::string> expected =
         mode == 1 ? Rows{"If 0|IF DO==>FALSE||x = 1"}
                   : Rows{"If 0|IF DO==>FALSE||x = 1", "x = 1|STATEMENT SKIPPED||EndIf", "EndIf|END OPERATOR||Debug(0)"};

@@ -7,7 +7,6 @@
 #include "automation/variants.h"
 #include "base/com_ptr.h"
 #include "base/text.h"
-#include "resources/diagnostics_ids.h"
 #include "slot_objects.h"
 #include "support/sandbox.h"
 #include "support/test_host.h"
@@ -121,11 +120,8 @@ class HostedControls : public testing::Test {
     const Owned<HHOOK, UnhookWindowsHookEx> hook(
         SetWindowsHookExW(WH_CALLWNDPROC, Watch, nullptr, GetCurrentThreadId()));
     TestHost host;
-    // Log mode would cancel the dialog; the hook answers the error dialog in its place, and the transcript ends with
-    // the error that it showed.
-    host.ShowDialogs();
-    shownError_.clear();
-    std::string transcript = host.Transcript(
+    host.DriveDialogs();
+    return host.Transcript(
         "#DefineSubRoutine Proc(dlg, event, name, info, data)\nIf event == 0\n" + atStart + "\nElseIf event == 14\n" +
         atEvent +
         "\nEndIf\nReturn -1\n#EndSubRoutine\n"
@@ -139,25 +135,11 @@ class HostedControls : public testing::Test {
         "d003 = "
         "`60,100,40,12,STATICTEXT,\"same\",DEFAULT,\"Font\",DEFAULT,3,DEFAULT,\"Tahoma|4096|40|34\",DEFAULT,DEFAULT`\n"
         "Echo(Dialog('d'))");
-    if (shownError_.empty()) return transcript;
-    return transcript.substr(0, transcript.rfind("error ")) + "error " + shownError_;
   }
 
  private:
-  static bool IsErrorDialog(HWND window) {
-    wchar_t title[8] = {};
-    GetWindowTextW(window, title, std::size(title));
-    return std::wstring_view(title).starts_with(L"Error:");
-  }
-
   static LRESULT CALLBACK Watch(int code, WPARAM wParam, LPARAM lParam) {
     const auto& sent = *reinterpret_cast<CWPSTRUCT*>(lParam);
-    if (sent.message == WM_SHOWWINDOW && sent.wParam && IsErrorDialog(sent.hwnd)) {
-      wchar_t message[16] = {};
-      GetDlgItemTextW(sent.hwnd, IDC_ERROR_MESSAGE, message, std::size(message));
-      test->shownError_ = Narrow(std::wstring_view(message).substr(0, std::wstring_view(message).find(L':')));
-      PostMessageW(sent.hwnd, WM_COMMAND, IDOK, 0);
-    }
     if (test->steps_ && sent.message == WM_SHOWWINDOW && sent.wParam && sent.hwnd == FindWindowW(nullptr, L"Hosting")) {
       SetTimer(sent.hwnd, WM_APP, USER_TIMER_MINIMUM, RunSteps);
     }
@@ -174,7 +156,6 @@ class HostedControls : public testing::Test {
   Lamp lamp_;
   DWORD registration_ = 0;
   std::function<void(HWND)> steps_;
-  std::string shownError_;
 };
 
 TEST_F(HostedControls, TheBrowserIsCalledAndItsEventsReachTheProcedure) {

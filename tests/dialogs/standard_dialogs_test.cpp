@@ -38,6 +38,8 @@ class StandardDialogs : public testing::Test {
   }
   static std::string Here() { return Narrow(CurrentDirectory()) + "\\"; }
 
+  void SetUp() override { host.DriveDialogs(); }
+
   ScratchFolder folder;
   TestHost host;
 };

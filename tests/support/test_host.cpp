@@ -5,12 +5,14 @@
 #include <span>
 
 #include "base/owners.h"
+#include "resources/diagnostics_ids.h"
 
 namespace {
 
 constexpr size_t kMaxHostRows = 64;
 
 int liveHosts = 0;
+thread_local TestHost* drivingHost = nullptr;
 int64_t allocationsAtStart = 0;
 
 // Only the checked build counts its allocations.
@@ -68,6 +70,8 @@ TestHost::TestHost(InstanceLimits limits) : keywords_(kMaxHostRows + 1) {
 }
 
 TestHost::~TestHost() {
+  if (errorHook_) UnhookWindowsHookEx(errorHook_);
+  if (drivingHost == this) drivingHost = nullptr;
   engine->TearDown();
   if (const std::string texts = LeakedTexts(*engine); !texts.empty()) onLeak("leaked texts:" + texts);
   if (const int64_t leaked = LiveAllocations() - allocationsAtStart; --liveHosts == 0 && leaked != 0) {
@@ -89,12 +93,33 @@ int TestHost::Serve(HWND, uint64_t hostValue, uint32_t, uint32_t request, Answer
   return function ? function({request, answer, services, arguments, count}) : ORN_STATUS_OK;
 }
 
+void TestHost::DriveDialogs() {
+  ShowDialogs();
+  drivingHost = this;
+  errorHook_ = SetWindowsHookExW(WH_CALLWNDPROC, AnswerErrorDialog, nullptr, GetCurrentThreadId());
+}
+
+LRESULT CALLBACK TestHost::AnswerErrorDialog(int code, WPARAM wParam, LPARAM lParam) {
+  const auto& sent = *reinterpret_cast<const CWPSTRUCT*>(lParam);
+  const HWND message =
+      sent.message == WM_SHOWWINDOW && sent.wParam ? GetDlgItem(sent.hwnd, IDC_ERROR_MESSAGE) : nullptr;
+  if (drivingHost && message && GetDlgItem(sent.hwnd, IDC_ERROR_MORE_INFO)) {
+    wchar_t text[16] = {};
+    GetWindowTextW(message, text, std::size(text));
+    drivingHost->shownError_ = _wtoi(text);
+    PostMessageW(sent.hwnd, WM_COMMAND, IDCANCEL, 0);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 RunResult TestHost::Run(std::string_view script) {
+  shownError_ = 0;
   RunResult result{.started = engine->Run(script)};
   result.output = std::exchange(output_, {});
   result.boxes = log_.TakeNewBoxes();
   if (result.started && engine->Service(ORN_SERVICE_LAST_RESULT) != 0) return result;
   if (!result.boxes.empty()) result.error = ErrorNumber(result.boxes.back().caption);
+  if (shownError_ != 0) result.error = shownError_;
   if (result.error == 0) result.error = static_cast<int>(engine->Service(ORN_SERVICE_LAST_ERROR));
   return result;
 }

@@ -44,6 +44,9 @@ class TestHost {
   void Define(std::string_view name, KeywordEntry row, Function function);
   // Leaves log mode, so that boxes and dialogs really open.
   void ShowDialogs() { engine->Service(ORN_SERVICE_SET_LOG_MODE); }
+  // Leaves log mode, which would cancel them, for dialogs that a DialogDriver answers, but answers the engine's error
+  // dialogs itself with Exit, and takes their numbers for the result, as in log mode.
+  void DriveDialogs();
 
   RunResult Run(std::string_view script);
   // The output, followed by "error N" when the run stopped on one.
@@ -63,6 +66,10 @@ class TestHost {
 
   std::vector<KeywordEntry> keywords_;
   std::vector<Function> functions_;
+  static LRESULT CALLBACK AnswerErrorDialog(int code, WPARAM wParam, LPARAM lParam);
+
   std::string output_;
   BoxLog log_;
+  HHOOK errorHook_ = nullptr;
+  int shownError_ = 0;
 };

@@ -64,8 +64,7 @@ void SetUp(HWND dialog, const Question& question) {
 
 OverwriteAnswer AskUser(Question question) {
   BDS& bds = question.bds;
-  if (NoOneToAnswer(bds, MessageText(Message::ConfirmFileReplace), question.target.name))
-    return OverwriteAnswer::Cancel;
+  if (NoOneToAnswer(bds, MessageText(Message::ConfirmFileReplace), std::string_view())) return OverwriteAnswer::Cancel;
   {
     const ModalScope scope(bds);
     ModalDialogBox(L"FILEWARN", bds.host.window, OverwriteProc, &question);

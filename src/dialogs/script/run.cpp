@@ -118,7 +118,8 @@ void Run(DialogRecord& dialog) {
     SetForegroundWindow(owner);
   });
 
-  if (!Prepare(dialog)) return;
+  // A definition and an initialising procedure fail in the same way whether or not someone is there to answer.
+  if (!Prepare(dialog) || NoOneToAnswer(bds, KeywordIdentifier(Keyword::Dialog), dialog.caption)) return;
   dialog.dlgResult = bds.settings.dialogCloseValue;
   ShowWindow(dialog.window, SW_SHOW);
   DialogMessageLoop(bds, dialog, [&](MSG& message) { return DlgPreTranslateMessage(dialog, message); });
@@ -141,7 +142,7 @@ int RunDialogV6(BDS& bds, DialogFormat format) {
   DialogRecord dialog(bds, format);
   {
     const InputUnblocked unblocked(bds);
-    if (ParseDialog(dialog) && !NoOneToAnswer(bds, KeywordIdentifier(Keyword::Dialog), dialog.caption)) Run(dialog);
+    if (ParseDialog(dialog)) Run(dialog);
   }
   bds.State<ButtonCaptions>().Take();
   if (dialog.closingError != Message::None) bds.error = dialog.closingError;

@@ -33,21 +33,23 @@ DlgBoxField* FindField(DlgBoxFields& fields, FieldType type, std::string_view na
 
 int FieldDialog::Run(std::string_view kind, const DialogWindowClass& windowClass, std::string_view title, DWORD style,
                      FieldPlace place, int closeResult) {
-  if (NoOneToAnswer(bds_, kind, title)) {
-    CancelAndReleaseInput(bds_);
-    return 0;
-  }
   run_.dlgResult = closeResult;
   {
     const ModalScope modal(bds_);
-    style |= WS_POPUP | WS_VISIBLE | WS_CAPTION | (HasSystemMenu(bds_) ? kSystemMenuStyles : 0);
+    // Without anyone to answer it the window is still made, and fails as it would otherwise, but not shown.
+    const bool unattended = bds_.settings.logMode;
+    style |= WS_POPUP | (unattended ? 0 : WS_VISIBLE) | WS_CAPTION | (HasSystemMenu(bds_) ? kSystemMenuStyles : 0);
     if (!CreateWindowExW(0, windowClass.Name(), Widen(title).c_str(), style, place.x, place.y, place.width,
                          place.height, bds_.host.window, nullptr, EngineModule(), this)) {
       FailUnlessFailed(bds_, Message::DialogBoxWindowCreationFailed);
       return 0;
     }
     if (HasSystemMenu(bds_)) SetHostIcon(run_.window);
-    DialogMessageLoop(bds_, run_);
+    if (NoOneToAnswer(bds_, kind, title)) {
+      run_.dlgResult = 0;
+    } else {
+      DialogMessageLoop(bds_, run_);
+    }
     if (run_.window) DestroyWindow(run_.window);
   }
   if (run_.dlgResult == 0 && !bds_.Failed() && !bds_.run.exitRequested) CancelAndReleaseInput(bds_);

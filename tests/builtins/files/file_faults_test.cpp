@@ -302,7 +302,8 @@ TEST_F(Files, DryRunsShowEachName) {
   }
   EXPECT_EQ(captions,
             "FileNameEval1:a\nFileNameEval2 Source does not exist:none.old\nFileNameEval2 File OverWritten:a.old\n"
-            "FileNameEval2 File OverWritten:a.old\nFileNameEval2 User Selected Cancel:a.bak\n");
+            "FileNameEval2 File OverWritten:a.old\nConfirm File Replace: cancelled, no one to answer:\n"
+            "FileNameEval2 User Selected Cancel:a.bak\n");
 }
 
 // The sources 1, 2 and 3 hold "s". Their targets hold "t", and are older than, as old as and newer than the source.

@@ -65,12 +65,14 @@ TEST(ScriptDialog, BadDefinitionsGiveTheirErrors) {
   };
   for (const auto& [controls, error] : cases) {
     TestHost host;
+    host.DriveDialogs();
     EXPECT_EQ(host.Run("range = '40000|40010'\n" + Define("D", controls) + "Dialog('D')").error, error) << controls[0];
   }
 }
 
 TEST(ScriptDialog, TheReportNamesTheControl) {
   TestHost host;
+  host.DriveDialogs();
   const std::string handler = ":qxerrorhandler\nEcho(qxerroradditionalinfo)";
   EXPECT_NE(
       host.Transcript("IntControl(73, 1, 0, 0, 0)\n" + Define("D", {"MENUBAR,a"}, "6.1") + "Dialog('D')\n" + handler)
@@ -92,6 +94,7 @@ TEST(ScriptDialog, BadRequestsEndTheDialogWithTheirErrors) {
   };
   for (const auto& [request, error] : cases) {
     TestHost host;
+    host.DriveDialogs();
     const std::string definition = Define("D", {"EDITBOX,v,x,DEFAULT,1,0" + kPlain}, "6.1");
     EXPECT_EQ(host.Run(Procedure("D", request + "\nReturn -1") + definition + "Dialog('D')").error, error) << request;
   }
@@ -99,6 +102,7 @@ TEST(ScriptDialog, BadRequestsEndTheDialogWithTheirErrors) {
 
 TEST(ScriptDialog, EventsReachTheProcedureAndEnterStores) {
   TestHost host;
+  host.DriveDialogs();
   const DialogDriver user([](DialogDriver& screen) {
     const DrivenDialog dialog = screen.Await("D");
     dialog.SetText(kFirstControl, "typed");
@@ -122,6 +126,7 @@ TEST(ScriptDialog, EventsReachTheProcedureAndEnterStores) {
 
 TEST(ScriptDialog, MenusAreOrderedAndRaiseEvents) {
   TestHost host;
+  host.DriveDialogs();
   HMENU submenu = nullptr;
   {
     const DialogDriver user([&](DialogDriver& screen) {
@@ -148,6 +153,7 @@ TEST(ScriptDialog, MenusAreOrderedAndRaiseEvents) {
 
 TEST(ScriptDialog, ANestedDialogDisablesTheOuterOneAndLeavesItRunning) {
   TestHost host;
+  host.DriveDialogs();
   const DialogDriver user([](DialogDriver& screen) {
     const DrivenDialog outer = screen.Await("D");
     outer.Post(kFirstControl);
@@ -170,6 +176,7 @@ TEST(ScriptDialog, ExitErrorsAndCancelInATimerEventLeaveNoWindow) {
       {"Exit", "error 9000"}, {"x = 1 / 0", "error 3062"}, {"", "cancelled\n"}, {"Return 4", "4\nerror 9000"}};
   for (const auto& [statement, transcript] : cases) {
     TestHost host;
+    host.DriveDialogs();
     const std::string body = "DialogProcOptions(h, 1, 1)\nIf event == 0 Then Return -1\n" + statement;
     const std::string script =
         Procedure("D", body) + Define("D", {}) + "Echo(Dialog('D'))\nExit\n:cancel\nEcho('cancelled')";
@@ -186,6 +193,7 @@ TEST(ScriptDialog, ACancelledDialogLeavesInputUnblocked) {
   for (const auto& [answer, expected] : {std::pair{"0", "1010"}, std::pair{"5", "101"}}) {
     calls.clear();
     TestHost host;
+    host.DriveDialogs();
     host.Run("IgnoreInput(1)\n" + Procedure("D", std::string("Return ") + answer) + Define("D", {}) + "Dialog('D')");
     EXPECT_EQ(calls, expected) << answer;
   }
@@ -196,6 +204,7 @@ TEST(ScriptDialog, AFileListFollowsMasksAndDirectories) {
   WriteTestFile("sub/inner.txt", "");
   WriteTestFile("outer.log", "");
   TestHost host;
+  host.DriveDialogs();
   const DialogDriver user([](DialogDriver& screen) {
     const DrivenDialog dialog = screen.Await("D");
     EXPECT_EQ(dialog.Text(kFirstControl + 1), "*.log");
@@ -215,6 +224,7 @@ TEST(ScriptDialog, AFileListFollowsMasksAndDirectories) {
 
 TEST(ScriptDialog, ASpinnerKeepsItsRangeAndResizingIsReported) {
   TestHost host;
+  host.DriveDialogs();
   const DialogDriver user([](DialogDriver& screen) {
     const DrivenDialog dialog = screen.Await("D");
     for (const char typed : {'9', 'x', '9'}) dialog.Send(kFirstControl, WM_CHAR, typed);
@@ -234,6 +244,7 @@ TEST(ScriptDialog, ASpinnerKeepsItsRangeAndResizingIsReported) {
 
 TEST(ScriptDialog, AColumnClickSortsTheReportViewAfterTheEvent) {
   TestHost host;
+  host.DriveDialogs();
   const DialogDriver user([](DialogDriver& screen) {
     const DrivenDialog dialog = screen.Await("D");
     NMLISTVIEW click{
@@ -255,6 +266,7 @@ TEST(ScriptDialog, AColumnClickSortsTheReportViewAfterTheEvent) {
 
 TEST(ScriptDialog, ALabelEditIsReportedAndCanBeRefused) {
   TestHost host;
+  host.DriveDialogs();
   std::vector<LRESULT> kept;
   const DialogDriver user([&](DialogDriver& screen) {
     const DrivenDialog dialog = screen.Await("D");
@@ -279,6 +291,7 @@ TEST(ScriptDialog, ALabelEditIsReportedAndCanBeRefused) {
 
 TEST(ScriptDialog, AControlsContextMenuOpensWithEvent16) {
   TestHost host;
+  host.DriveDialogs();
   const DialogDriver user([](DialogDriver& screen) {
     const DrivenDialog dialog = screen.Await("D");
     const auto menuShown = [] {
@@ -307,6 +320,7 @@ TEST(ScriptDialog, TheHostsDialogFunctionCanTakeOverTheBuiltin) {
   EXPECT_EQ(run.output + run.boxes.at(0).text, "0\nDialog not found in parent table");
 
   TestHost host;
+  host.DriveDialogs();
   host.Define(
       "dialog", {.kind = ORN_KIND_FUNCTION, .argumentTypes = ORN_ARG_ANY, .counts = ORN_COUNTS(0, 5)},
       [](const HostCall& call) { return call.Answer({.flags = ORN_STRING, .pointer = call.arguments[0].pointer}); });
@@ -317,6 +331,7 @@ TEST(ScriptDialog, TheHostsDialogFunctionCanTakeOverTheBuiltin) {
 
 TEST(ScriptDialog, PastingIntoASpinnerKeepsTheClipboard) {
   TestHost host;
+  host.DriveDialogs();
   const DialogDriver user([](DialogDriver& screen) {
     const DrivenDialog dialog = screen.Await("D");
     dialog.Send(kFirstControl, EM_SETSEL, 0, -1);
@@ -363,6 +378,7 @@ TEST(ScriptDialog, FontsBrushesBitmapsAndMenusGoWithTheDialog) {
       "DialogControlSet(h, 'text', 11, '7|8|9')\nDialogControlSet(h, 'picture', 12, 'dot.bmp')\n";
   for (const auto& [ending, error] : {std::pair("Return 1", 0), std::pair("x = 1 / 0", 3062)}) {
     TestHost host;
+    host.DriveDialogs();
     EXPECT_EQ(host.Run(Procedure("D", replace + ending) + dialog + "Dialog('D')").error, error);
     ExpectAllGone<HFONT>(GetObjectType);
     ExpectAllGone<HBRUSH>(GetObjectType);
