@@ -433,6 +433,42 @@ TEST_F(StandardDialogs, PromptsAndNoticesHaveSoundsOfTheirOwn) {
   EXPECT_EQ(played, L"SystemQuestion SystemExclamation ");
 }
 
+// Any host in log mode: nothing waits for an answer. Each dialog logs one line that names it and ends as Cancel.
+TEST(LogMode, EndsEachDialogAsCancelWithALineThatNamesIt) {
+  ScratchFolder folder;
+  WriteTestFile("a.txt", "[v#  ]");
+  bool ended = false;
+  const DialogDriver watchdog(
+      [&](DialogDriver&) { DialogDriver::WaitUntil([&] { return ended; }, "the runs to end"); });
+  const struct {
+    const char* script;
+    const char* transcript;
+    const char* logged;
+  } cases[] = {
+      {"AskLine('Name', '', '')", "error 9999", "AskLine \"Name\""},
+      {"AskTextBox('Notes', '', '', 0, 0)\n:CANCEL\nEcho(1)", "1\n", "AskTextBox \"Notes\""},
+      {"AskItemList('Pick', 'a|b', '|', @UNSORTED, @SINGLE, @FALSE)", "error 9999", "AskItemList \"Pick\""},
+      {"TextBox('File', 'a.txt')", "error 9999", "TextBox \"File\""},
+      {"DialogBox('Form', 'a.txt')", "error 9999", "DialogBox \"Form\""},
+      {"AskFileName('Open', '', '', '', 1)", "error 9999", "AskFileName \"Open\""},
+      {"AskDirectory('Where', '', '', '', 0)", "error 9999", "AskDirectory \"Where\""},
+      {"AskColor('#000000', '', 0)", "error 9999", "AskColor"},
+      {"Echo(AskYesNo('Sure', 'Go on?'))", "error 9999", "AskYesNo \"Sure\""},
+      {"Pause('Wait', 'for me')", "error 9999", "Pause \"Wait\""},
+      {"About()\nEcho(2)", "2\n", "About"},
+  };
+  for (const auto& [script, transcript, logged] : cases) {
+    TestHost host;
+    const RunResult result = host.Run(script);
+    EXPECT_EQ(result.error == 0 ? result.output : result.output + "error " + std::to_string(result.error), transcript)
+        << script;
+    ASSERT_FALSE(result.boxes.empty()) << script;
+    EXPECT_EQ(result.boxes.front().caption, std::string(logged) + ": cancelled, no one to answer") << script;
+    EXPECT_EQ(result.boxes.front().text, "") << script;
+  }
+  ended = true;
+}
+
 TEST_F(StandardDialogs, AnExitRequestTakesTheWindowAway) {
   host.Run(kOrderForm);
   HWND window = nullptr;
