@@ -197,13 +197,15 @@ TEST(ConsoleHost, CancelsEveryDialogWhenNoOneCanAnswer) {
       "DFormat = 'KTRDLGED,6.2'\nDCaption = 'Settings'\nDWidth = 100\nDHeight = 50\nDNumControls = 1\n"
       "D001 = `8,8,40,12,PUSHBUTTON,ok,DEFAULT,'OK',1,1,0,DEFAULT,DEFAULT,DEFAULT`\nEcho(Dialog('D'))";
   const std::pair<std::string, std::string> cases[] = {
-      {"x = AskLine('Your name', 'Name?', 'Ada')\nEcho(x)", "1||AskLine \"Your name\": cancelled, no one to answer\n"},
+      {"x = AskLine('Your name', 'Name?', 'Ada')\nEcho(x)",
+       "1||AskLine \"Your name\": cancelled, no one to answer\norn: the script was cancelled\n"},
       {"x = AskItemList('Pick', 'a|b', '|', @UNSORTED, @SINGLE, @FALSE)\nEcho(x)\nExit\n:CANCEL\nEcho('cancelled')",
        "0|cancelled\n|AskItemList \"Pick\": cancelled, no one to answer\n"},
-      {kScriptDialog, "1||Dialog \"Settings\": cancelled, no one to answer\n"},
+      {kScriptDialog, "1||Dialog \"Settings\": cancelled, no one to answer\norn: the script was cancelled\n"},
       {"Echo(AskFileName('Open it', '.', 'All|*.*', '', 1))",
-       "1||AskFileName \"Open it\": cancelled, no one to answer\n"},
-      {"Echo(AskYesNo('Really', 'Go on?'))", "1||AskYesNo \"Really\": cancelled, no one to answer\n"},
+       "1||AskFileName \"Open it\": cancelled, no one to answer\norn: the script was cancelled\n"},
+      {"Echo(AskYesNo('Really', 'Go on?'))",
+       "1||AskYesNo \"Really\": cancelled, no one to answer\norn: the script was cancelled\n"},
       {"Echo(AskPassword('Secret', 'Word?'))\nEcho(2)\n:CANCEL\nEcho(3)",
        "0|3\n|AskPassword \"Secret\": cancelled, no one to answer\n"},
   };
