@@ -70,7 +70,7 @@ int EngineMessageBox(BDS& bds, HWND owner, std::string_view text, std::string_vi
   if (bds.settings.logMode) return LogBox(bds, owner, text, caption);
   const std::wstring wideText = Widen(text);
   const std::wstring wideCaption = Widen(caption);
-  const ModalScope modal(bds);
+  const ModalScope modal(bds, owner);
   return MessageBoxW(owner, wideText.c_str(), wideCaption.c_str(), style | MB_SETFOREGROUND);
 }
 

@@ -7,6 +7,11 @@ ModalScope::ModalScope(BDS& bds, const char* soundEvent) : InputUnblocked(bds) {
   ForceForegroundWindow(bds, bds.host.dialogOwner);
 }
 
+ModalScope::ModalScope(BDS& bds, HWND owner) : InputUnblocked(bds) {
+  const HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+  ForceForegroundWindow(bds, root && root != GetAncestor(bds.host.window, GA_ROOT) ? root : bds.host.dialogOwner);
+}
+
 INT_PTR ModalDialogBox(const wchar_t* templateName, HWND owner, DLGPROC procedure, void* state) {
   return DialogBoxParamW(EngineModule(), templateName, owner, procedure, reinterpret_cast<LPARAM>(state));
 }

@@ -15,11 +15,14 @@ class InputUnblocked {
   BDS& bds_;
 };
 
-// The way a box is opened: its sound event, if any, the host's window in front, and input unblocked until the end of
-// the scope.
+// The way a box is opened: its sound event, if any, its owner in front (by default the host's window), and input
+// unblocked until the end of the scope.
 class ModalScope : InputUnblocked {
  public:
   explicit ModalScope(BDS& bds, const char* soundEvent = nullptr);
+  // A box owned by one of the engine's own dialogs brings that dialog forward: the host's window is disabled behind
+  // it, and taking the foreground there would leave the box without the keyboard.
+  ModalScope(BDS& bds, HWND owner);
 };
 
 // Runs a dialog of the engine's resources; -1 when it cannot be created. The procedure reaches `state` through

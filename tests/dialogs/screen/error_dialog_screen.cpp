@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <span>
 #include <vector>
 
@@ -68,6 +69,17 @@ void PressKeys(std::initializer_list<WORD> keys) {
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
+// Counts the times that the host's window is made active while the driver watches. The error dialog disables it, so
+// taking the foreground there leaves no window of the run with the keyboard.
+std::atomic<HWND> watchedHost = nullptr;
+std::atomic<int> hostActivations = 0;
+
+LRESULT CALLBACK CountHostActivations(int code, WPARAM wParam, LPARAM lParam) {
+  const auto& sent = *reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (sent.hwnd == watchedHost && sent.message == WM_ACTIVATE && LOWORD(sent.wParam) != WA_INACTIVE) ++hostActivations;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 void AwaitGone(HWND window, std::string_view what) {
   DialogDriver::WaitUntil([window] { return !IsWindow(window); }, what);
 }
@@ -75,15 +87,21 @@ void AwaitGone(HWND window, std::string_view what) {
 TEST(ErrorDialogOnScreen, MoreErrorInfoIsPaintedAndEnterClosesItAndTheDialog) {
   TestHost host;
   host.ShowDialogs();
-  const DialogDriver user([](DialogDriver& screen) {
+  const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, CountHostActivations, nullptr, GetCurrentThreadId());
+  const HWND hostWindow = host.engine->Window();
+  const DialogDriver user([hostWindow](DialogDriver& screen) {
     const DrivenDialog dialog = screen.Await("Error:");
     DialogDriver::WaitUntil([&] { return IsPainted(dialog.Window()); }, "the error dialog to be painted");
     SetForegroundWindow(dialog.Window());
+    watchedHost = hostWindow;
     PressKeys({VK_MENU, 'M'});
     const DrivenDialog info = screen.Await("More Error Information");
     DialogDriver::WaitUntil([&] { return IsPainted(info.Window()); }, "the box to be painted");
+    EXPECT_EQ(GetForegroundWindow(), info.Window());
     PressKeys({VK_RETURN});
     AwaitGone(info.Window(), "Enter to close the box");
+    watchedHost = nullptr;
+    EXPECT_EQ(hostActivations, 0) << "the box took the foreground away from its dialog";
 
     EXPECT_TRUE(IsWindowEnabled(dialog.Window()));
     PressKeys({VK_MENU, 'T'});
@@ -96,6 +114,7 @@ TEST(ErrorDialogOnScreen, MoreErrorInfoIsPaintedAndEnterClosesItAndTheDialog) {
     AwaitGone(dialog.Window(), "Enter to close the error dialog");
   });
   EXPECT_EQ(host.Transcript("y = undefinedThing + 1\nEcho(1)"), "error 3052");
+  UnhookWindowsHookEx(hook);
 }
 
 }  // namespace
