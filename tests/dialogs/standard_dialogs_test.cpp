@@ -5,6 +5,7 @@
 #include <commdlg.h>
 #include <dlgs.h>
 
+#include "base/owners.h"
 #include "base/paths.h"
 #include "core/bds.h"
 #include "orn/encoded_script.h"
@@ -275,6 +276,13 @@ const wchar_t* typedFolder = nullptr;
 
 TEST_F(StandardDialogs, Folders) {
   WriteTestFile("sub/a.txt", "");
+  {
+    // A folder last read before it was last changed gets a new access time when it is next read.
+    const UniqueHandle here(CreateFileW(L".", FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const FILETIME longAgo{.dwLowDateTime = 0, .dwHighDateTime = 0x01C00000};
+    ASSERT_TRUE(SetFileTime(here.Get(), nullptr, &longAgo, nullptr));
+  }
   const std::string script = "Echo(AskDirectory('Where to?', '', DirGet() : 'sub\\', 'Title', 3))";
   // Wine's browser can be shown before it has moved to the start folder, which its status line then names.
   const auto atStart = [](const DrivenDialog& browser) {

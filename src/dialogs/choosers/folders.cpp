@@ -20,6 +20,7 @@ struct Browser {
   bool newStyle;
   std::wstring selected;  // empty while the selection is not an existing directory
   std::wstring typed;
+  bool moved = false;  // whether the selection has changed since it was last set
 };
 
 // Null for an item that is not a shortcut.
@@ -43,7 +44,7 @@ std::wstring IdListToPath(PCIDLIST_ABSOLUTE item) {
   return SHGetPathFromIDListW(target ? target.Get() : item, path) ? path : L"";
 }
 
-void SelectStart(const Browser& browser, HWND dialog) {
+void SetSelection(const Browser& browser, HWND dialog) {
   UniqueIdList item;
   if (SUCCEEDED(ParseShellName(browser.start, item))) {
     SendMessageW(dialog, BFFM_SETSELECTIONW, FALSE, reinterpret_cast<LPARAM>(item.Get()));
@@ -52,8 +53,17 @@ void SelectStart(const Browser& browser, HWND dialog) {
   }
 }
 
+// Some browsers find the item only when it equals, byte for byte, the one they list, access time included. Parsing
+// the name reads the folders on the way, which may move their access times, so a second attempt can find it.
+void SelectStart(Browser& browser, HWND dialog) {
+  browser.moved = false;
+  SetSelection(browser, dialog);
+  if (!browser.moved) SetSelection(browser, dialog);
+}
+
 // The edit box is emptied, so that it holds only what the user types.
 void FollowSelection(Browser& browser, HWND dialog, PCIDLIST_ABSOLUTE item) {
+  browser.moved = true;
   browser.selected = IdListToPath(item);
   if (!DirectoryExists(browser.selected)) browser.selected.clear();
   if (const HWND box = FindWindowExW(dialog, nullptr, L"EDIT", nullptr)) {
