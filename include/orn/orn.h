@@ -184,7 +184,7 @@ typedef struct ExtenderValue {
   double real;
   int32_t integer;
   uint32_t flags;
-  const void* pointer;     /* the text, or the ArrayBlock */
+  const void* pointer;     /* the text (8-bit in the host's arguments), or the ArrayBlock */
   const wchar_t* wideText; /* in the host's arguments: the 16-bit text, when the value has one */
 } ExtenderValue;
 ORN_ASSERT_SIZE(ExtenderValue, 56);
@@ -360,7 +360,8 @@ enum {
   ORN_SERVICE_CHECK_FILE = 53
 };
 
-/* Error numbers with which a run can end although nothing went wrong, or nothing new. */
+/* Error numbers with which a run can end although nothing went wrong, or nothing new. 9014, an error that a host
+   function or an extender reported, has no name here. */
 enum { ORN_END_EXIT = 9000, ORN_END_IN_CALLED_SCRIPT = 9013, ORN_END_IN_FUNCTION = 9015, ORN_END_BY_HOST = 9019 };
 
 ORN_API DllServicesProc DLLServices;
