@@ -38,6 +38,10 @@ TEST(GuidePrograms, TheGuidesHostTellsHowARunEnded) {
     EXPECT_EQ(run.errors, errors) << script;
   }
   EXPECT_EQ(RunToEnd(L"guide_host.exe", L"missing.qxt").status, 2u);
+  WriteTestFile("s.qxt", "#include \"missing.qxt\"\nsay('a')");
+  const Finished unstarted = RunToEnd(L"guide_host.exe", L"s.qxt");
+  EXPECT_EQ(unstarted.status, 2u);
+  EXPECT_EQ(unstarted.errors, "217:  Unable to access or process specified #include file\r\nmissing.qxt\r\n");
 }
 
 }  // namespace
