@@ -8,9 +8,14 @@ namespace {
 
 void ElevationLevel(Call& call) { call.Return(UacElevationLevel()); }
 
+// The longest command line that Windows starts a program with, without its terminator.
+constexpr size_t kLongestCommandLine = 32766;
+
 // Only an attempt tells. The program is ended before it has run.
 void ExePromptTest(Call& call) {
   std::wstring commandLine(call.Text<wchar_t>(1));
+  // Windows refuses a longer one at once, where Wine first looks for a program at every blank, which takes minutes.
+  if (commandLine.size() > kLongestCommandLine) return call.Return(-1);
   STARTUPINFOW startup{.cb = sizeof startup};
   PROCESS_INFORMATION started;
   if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
