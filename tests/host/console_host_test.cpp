@@ -6,20 +6,10 @@
 #include "base/file_io.h"
 #include "base/paths.h"
 #include "console.h"
+#include "support/child_process.h"
 #include "support/sandbox.h"
 
 namespace {
-
-// Wine's desktop process can inherit these files and outlive the run.
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-std::string Contents(const wchar_t* name) { return ReadAll(OpenForReading(name, kShareAll).Get()).value(); }
-
-UniqueHandle InheritableFile(const wchar_t* name) {
-  UniqueHandle file = OpenForWriting(name, CREATE_ALWAYS, kShareAll);
-  SetHandleInformation(file.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-  return file;
-}
 
 // A run that would wait for a person fails the test rather than hang it.
 constexpr DWORD kLongestRun = 30000;
@@ -52,7 +42,7 @@ std::string Orn(const std::wstring& arguments) {
     const UniqueHandle err = InheritableFile(L"err");
     status = RunOrn(arguments, out.Get(), err.Get());
   }
-  return std::to_string(status) + '|' + Contents(L"out") + '|' + Contents(L"err");
+  return std::to_string(status) + '|' + SharedFileContents(L"out") + '|' + SharedFileContents(L"err");
 }
 
 // The exit status and what went to standard output and standard error, which are one file.
@@ -62,7 +52,7 @@ std::string OrnWithErrorsInOutput(const std::wstring& arguments) {
     const UniqueHandle both = InheritableFile(L"both");
     status = RunOrn(arguments, both.Get(), both.Get());
   }
-  return std::to_string(status) + '|' + Contents(L"both");
+  return std::to_string(status) + '|' + SharedFileContents(L"both");
 }
 
 TEST(ConsoleHost, PassesArgumentsInAnyAlphabet) {
@@ -75,8 +65,9 @@ TEST(ConsoleHost, PassesArgumentsInAnyAlphabet) {
 TEST(ConsoleHost, ShowsItsManifestToTheScriptAndTheTrace) {
   WriteTestFile("s.qxt", "DebugTrace(1, 'trace.txt')\nEcho(UacManifestSettings(0) : UacManifestSettings(1))");
   EXPECT_EQ(Orn(L"--batch s.qxt"), "0|1asInvoker\n|");
-  EXPECT_NE(Contents(L"trace.txt").find("\r\nUAC Manifest Settings: level=\"asInvoker\" uiAccess=\"false\"\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      SharedFileContents(L"trace.txt").find("\r\nUAC Manifest Settings: level=\"asInvoker\" uiAccess=\"false\"\r\n"),
+      std::string::npos);
 }
 
 // It learns the program's folder from the same handle.

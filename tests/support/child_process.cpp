@@ -9,7 +9,6 @@ namespace {
 
 constexpr DWORD kPatience = 30000;
 
-// Wine's desktop process can inherit the files of a child's output and outlive it.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 std::wstring CommandLine(std::wstring_view program, std::wstring_view arguments) {
@@ -17,15 +16,17 @@ std::wstring CommandLine(std::wstring_view program, std::wstring_view arguments)
   return command += arguments;
 }
 
+}  // namespace
+
 UniqueHandle InheritableFile(const wchar_t* name) {
   UniqueHandle file = OpenForWriting(name, CREATE_ALWAYS, kShareAll);
   SetHandleInformation(file.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
   return file;
 }
 
-std::string Contents(const wchar_t* name) { return ReadAll(OpenForReading(name, kShareAll).Get()).value_or(""); }
-
-}  // namespace
+std::string SharedFileContents(const wchar_t* name) {
+  return ReadAll(OpenForReading(name, kShareAll).Get()).value_or("");
+}
 
 Finished RunToEnd(std::wstring_view program, std::wstring_view arguments) {
   std::wstring command = CommandLine(program, arguments);
@@ -46,8 +47,8 @@ Finished RunToEnd(std::wstring_view program, std::wstring_view arguments) {
     }
     GetExitCodeProcess(process.Get(), &finished.status);
   }
-  finished.output = Contents(L"child.out");
-  finished.errors = Contents(L"child.err");
+  finished.output = SharedFileContents(L"child.out");
+  finished.errors = SharedFileContents(L"child.err");
   return finished;
 }
 

@@ -23,6 +23,11 @@ class ChildProcess {
   UniqueHandle process_;
 };
 
+// A file that a child program's standard handles can be, and what was written to it. Wine's desktop process can
+// inherit such files and outlive the child, so they are opened for sharing.
+UniqueHandle InheritableFile(const wchar_t* name);
+std::string SharedFileContents(const wchar_t* name);
+
 // How a program that ran to its end went: its exit status, and all that it wrote to standard output and error.
 struct Finished {
   DWORD status = 0;
