@@ -98,6 +98,9 @@ TEST_F(StandardDialogs, LinesAndTheirFormats) {
   EXPECT_EQ(Answer("x = AskLine('Title', '', '', 1)\nEcho(x : VarType(x))", Type(IDC_ANSWER, "Ж")), "Ж128\n");
   EXPECT_EQ(Answer("Echo(AskLine('Title', '', '', 2))", Type(IDC_ANSWER, "AЖ")), "41001604\n");
   EXPECT_EQ(Answer("Echo(AskLine('Title', '', '', 3))", Type(IDC_ANSWER, "AЖ")), "41003F00\n");
+  // Format 3 shows the bytes of 8-bit text, and a 16-bit default keeps its characters.
+  EXPECT_EQ(Answer("Echo(AskLine('Title', '', 'A' : Num2Char(128) : 'z', 3))"), "410080007A00\n");
+  EXPECT_EQ(Answer("Echo(AskLine('Title', '', ChrHexToUnicode('16044100'), 3))"), "16044100\n");
   EXPECT_EQ(Answer("Echo(StrLen(AskLine('Title', '', StrFill('x', 3000), 3)))"), "8196\n");
   const auto secret = [](const DrivenDialog& dialog) {
     EXPECT_NE(dialog.Send(IDC_ANSWER, EM_GETPASSWORDCHAR), 0);

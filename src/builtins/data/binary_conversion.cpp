@@ -50,10 +50,25 @@ void BinaryXlate(Call& call) {
 enum TextType { kAnsiText, kOemText, kOtherCodePage, kUnicodeText };
 enum CaseChange { kKeepCase, kToUpper, kToLower };
 
-void ChangeCase(char* bytes, DWORD count, bool wide, int change) {
-  auto* units = reinterpret_cast<wchar_t*>(bytes);
-  if (change == kToUpper) wide ? CharUpperBuffW(units, count / sizeof(wchar_t)) : CharUpperBuffA(bytes, count);
-  if (change == kToLower) wide ? CharLowerBuffW(units, count / sizeof(wchar_t)) : CharLowerBuffA(bytes, count);
+// The system's case mapping, in place.
+void ChangeCase(std::span<char> ansiText, unsigned change) {
+  const auto length = static_cast<DWORD>(ansiText.size());
+  if (change == kToUpper) CharUpperBuffA(ansiText.data(), length);
+  if (change == kToLower) CharLowerBuffA(ansiText.data(), length);
+}
+
+void ChangeCase(std::span<wchar_t> text, unsigned change) {
+  const auto length = static_cast<DWORD>(text.size());
+  if (change == kToUpper) CharUpperBuffW(text.data(), length);
+  if (change == kToLower) CharLowerBuffW(text.data(), length);
+}
+
+// From or to 16-bit text. The case is changed on the 16-bit side, since text in a code page other than ANSI has
+// other letters.
+std::string ConvertedWithCase(std::string_view data, bool widens, UINT codePage, unsigned change) {
+  std::wstring text = widens ? Widen(data, codePage) : BytesToUtf16(data);
+  ChangeCase(text, change);
+  return widens ? Utf16ToBytes(text) : Narrow(text, codePage);
 }
 
 void BinaryConvert(Call& call) {
@@ -70,16 +85,25 @@ void BinaryConvert(Call& call) {
   const bool widens = from != kUnicodeText && to == kUnicodeText;
   const bool narrows = from == kUnicodeText && to != kUnicodeText;
   if (widens || narrows) {
-    std::string bytes(buffer->Data());
-    if (widens) ChangeCase(bytes.data(), buffer->eod, false, change);
-    bytes = widens ? Utf16ToBytes(Widen(bytes, codePage)) : Narrow(BytesToUtf16(bytes), codePage);
+    const std::string bytes = ConvertedWithCase(buffer->Data(), widens, codePage, change);
     if (bytes.empty()) return call.Fail(Message::BinaryConvertFailed);
     if (bytes.size() > buffer->Whole().size()) return call.Fail(Message::BinaryConvertNoRoom);
     buffer->SetData(bytes);
+    return call.Return(buffer->eod);
   }
-  if (from == kAnsiText && to == kOemText) CharToOemBuffA(buffer->bytes, buffer->bytes, buffer->eod);
-  if (from == kOemText && to == kAnsiText) OemToCharBuffA(buffer->bytes, buffer->bytes, buffer->eod);
-  if (!widens) ChangeCase(buffer->bytes, buffer->eod, to == kUnicodeText, change);
+  const std::span<char> data(buffer->bytes, buffer->eod);
+  if (from == kAnsiText && to == kOemText) {
+    // OEM text has its case changed as the ANSI text that it is made from.
+    ChangeCase(data, change);
+    CharToOemBuffA(data.data(), data.data(), data.size());
+    return call.Return(buffer->eod);
+  }
+  if (from == kOemText && to == kAnsiText) OemToCharBuffA(data.data(), data.data(), data.size());
+  if (to == kUnicodeText) {
+    ChangeCase({reinterpret_cast<wchar_t*>(data.data()), data.size() / sizeof(wchar_t)}, change);
+  } else {
+    ChangeCase(data, change);
+  }
   call.Return(buffer->eod);
 }
 

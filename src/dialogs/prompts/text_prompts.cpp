@@ -87,6 +87,14 @@ class TextBoxPrompt : public TextPrompt {
 
 enum LineFormat { kAnsiText, kUnicodeText, kUnicodeHex, kAnsiHex };
 
+// Little-endian 16-bit units whose values are the bytes: 0x80 becomes 80 00, whatever character it stands for.
+std::string ByteUnits(std::string_view bytes) {
+  std::string units;
+  units.reserve(2 * bytes.size());
+  for (const char byte : bytes) units += {byte, '\0'};
+  return units;
+}
+
 template <class Char>
 std::optional<std::wstring> MyAskLine(BDS& bds, TextView<Char> title, TextView<Char> question, TextView<Char> proposal,
                                       std::string_view kind, const wchar_t* templateName = L"LINEASK") {
@@ -102,7 +110,9 @@ void AskLineIn(Call& call, int format) {
   if (!answer) return;
   if (format == kAnsiText) return call.Return(kIsWide<Char> ? Narrow(call.bds, *answer) : Narrow(*answer));
   if (format == kUnicodeText) return call.Return(*answer);
-  call.Return(BytesToHex(Utf16ToBytes(format == kAnsiHex ? Widen(Narrow(*answer)) : *answer)));
+  // Format 3 of 8-bit text shows its bytes in the ANSI code page, each as a 16-bit unit of its own.
+  const bool ansiBytes = format == kAnsiHex && !kIsWide<Char>;
+  call.Return(BytesToHex(ansiBytes ? ByteUnits(Narrow(*answer)) : Utf16ToBytes(*answer)));
 }
 
 void AskLine(Call& call) {

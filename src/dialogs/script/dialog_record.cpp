@@ -23,6 +23,9 @@ int CallUdfByName(BDS& bds, HWND window, std::string_view name, std::span<Value>
 }
 
 bool DlgStoreControlValues(DialogRecord& dialog) {
+  Levels& levels = dialog.bds.levels;
+  const Finally goBack([&levels, level = levels.CurrentNumber()] { levels.MakeCurrent(level); });
+  levels.MakeCurrent(dialog.callerLevel);
   for (Control* control : dialog.controls) control->PrepareStore();
   bool accepted = true;
   for (Control* control : dialog.controls) accepted &= control->Store();

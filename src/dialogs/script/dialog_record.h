@@ -51,7 +51,8 @@ struct DialogRecord : ModalRun {
   static constexpr UINT_PTR kTimerId = 1;
   static constexpr size_t kMaxCaption = 254;
 
-  DialogRecord(BDS& engine, DialogFormat version) : bds(engine), format(version) {}
+  DialogRecord(BDS& engine, DialogFormat version)
+      : bds(engine), format(version), callerLevel(engine.levels.CurrentNumber()) {}
 
   // The running dialog that has this window, if it belongs to this instance and this thread.
   static DialogRecord* Of(const BDS& bds, HWND window);
@@ -89,6 +90,9 @@ struct DialogRecord : ModalRun {
 
   BDS& bds;
   const DialogFormat format;
+  // The variables of the script that called Dialog, which get the controls' values even when a click that the
+  // procedure sent ends the dialog while the procedure's own variables are current.
+  const int callerLevel;
 
   // From the definition
   std::wstring caption;
