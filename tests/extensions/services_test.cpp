@@ -216,6 +216,37 @@ TEST_F(Services, ReachTheRunningLineAndItsErrorText) {
   EXPECT_EQ(offsets[1] - offsets[0], std::ssize(std::string_view("Probe()\nx = 1\n")));
 }
 
+TEST(ErrorInfo, IsShownWithItsOwnErrorOnly) {
+  struct Case {
+    const char* before;  // a run first
+    const char* script;
+    const char* shown;  // the additional text of the last box
+  };
+  const Case cases[] = {
+      {"", "Tell() + 1 / 0", "told by the host"},
+      // A handler that passes the error on, or fails with an error of its own, gives the text back.
+      {"", "#DefineFunction Pass(e)\nReturn 2\n#EndFunction\nIntControl(73, 3, 0, 'Pass', 0)\nTell() + 1 / 0",
+       "told by the host"},
+      {"", "#DefineFunction Broken(e)\nReturn unknown\n#EndFunction\nIntControl(73, 3, 0, 'Broken', 0)\nTell() + 1 / 0",
+       "told by the host"},
+      // What no error took is dropped at the start of the next run, on request, and with an error that Execute drops.
+      {"Tell()", "1 / 0", ""},
+      {"", "Tell()\nIntControl(73, 0, 1, 0, 0)\n1 / 0", ""},
+      {"", "IntControl(87, 2, 0, 0, 0)\nExecute Tell() + 1 / 0\n1 / 0", ""},
+  };
+  for (const auto& [before, script, shown] : cases) {
+    TestHost host;
+    host.Define("tell", {.kind = ORN_KIND_FUNCTION, .counts = ORN_COUNTS(0, 0)}, [&host](const HostCall&) {
+      host.engine->Service(ORN_SERVICE_ADD_ERROR_INFO, "told by the host");
+      return ORN_STATUS_OK;
+    });
+    host.Run(before);
+    const RunResult result = host.Run(script);
+    ASSERT_FALSE(result.boxes.empty()) << script;
+    EXPECT_EQ(result.boxes.back().info, shown) << script;
+  }
+}
+
 TEST_F(Services, CopyIntoBuffersAndScrambleTexts) {
   host.Run("b = BinaryAlloc(8)");
   EXPECT_EQ(Ask(ORN_SERVICE_FILL_BUFFER, "xyz", Slot(3), 0, Slot(kFirstBuffer)), 1);

@@ -41,6 +41,19 @@ Text<Char> CutForBox(TextView<Char> text) {
   return shown.size() < text.size() ? shown.append(3, '.') : shown;
 }
 
+bool TellExecuteError(BDS& bds, std::string_view message) {
+  const int mode = bds.settings.executeErrorMode;
+  if (mode == Settings::kExecuteHides) return true;
+  PlayEngineSound(bds, "SystemHand");
+  const UINT style = MB_ICONEXCLAMATION | (mode == Settings::kExecuteAsks ? MB_OKCANCEL : MB_OK);
+  const std::string caption = std::string("EXECUTE::").append(message);
+  if (bds.settings.logMode) {
+    LogBox(bds, bds.host.window, bds.cursor.line, caption, ErrorPlaceLines(bds));
+    return false;
+  }
+  return EngineMessageBox(bds, bds.host.window, bds.cursor.line, caption, style) != IDCANCEL;
+}
+
 }  // namespace
 
 int ShowLongMessage(BDS& bds, HWND owner, std::string_view text, std::string_view caption, UINT style) {
@@ -80,6 +93,7 @@ bool ShowErrorBox(BDS& bds, Message error, Severity severity, std::string_view c
   const bool goOn =
       hidden || ShowErrorDialog(bds, IntToText(Number(error)) + ":  " + MessageText(error), severity, context);
   bds.error = goOn ? Message::None : error;
+  bds.errors.info.clear();
   return goOn;
 }
 
@@ -90,21 +104,20 @@ Failure ShowFatalError(BDS& bds, Message error, std::string_view context) {
 
 bool ShowErrorDialog(BDS& bds, std::string_view message, Severity severity, std::string_view context) {
   const bool mustStop = bds.errors.mode == ErrorMode::Cancel || severity == Severity::Severe;
-  if (!bds.settings.logMode)
-    return RunErrorDialog(bds, message, context, mustStop ? Choice::StopOnly : Choice::ContinueOrExit);
-  LogBox(bds, bds.host.window, context, message, ErrorPlaceLines(bds));
-  return false;
+  bool goesOn = false;
+  if (bds.settings.logMode) {
+    LogBox(bds, bds.host.window, context, message, ErrorPlaceLines(bds));
+  } else {
+    goesOn = RunErrorDialog(bds, message, context, mustStop ? Choice::StopOnly : Choice::ContinueOrExit);
+  }
+  // The additional text was that error's; the next one collects its own.
+  bds.errors.info.clear();
+  return goesOn;
 }
 
 bool ShowExecuteError(BDS& bds, std::string_view message) {
-  const int mode = bds.settings.executeErrorMode;
-  if (mode == Settings::kExecuteHides) return true;
-  PlayEngineSound(bds, "SystemHand");
-  const UINT style = MB_ICONEXCLAMATION | (mode == Settings::kExecuteAsks ? MB_OKCANCEL : MB_OK);
-  const std::string caption = std::string("EXECUTE::").append(message);
-  if (bds.settings.logMode) {
-    LogBox(bds, bds.host.window, bds.cursor.line, caption, ErrorPlaceLines(bds));
-    return false;
-  }
-  return EngineMessageBox(bds, bds.host.window, bds.cursor.line, caption, style) != IDCANCEL;
+  // Shown or dropped, the failure ends here, and its additional text with it.
+  const bool goesOn = TellExecuteError(bds, message);
+  bds.errors.info.clear();
+  return goesOn;
 }

@@ -21,14 +21,16 @@ int ShowLongMessage(BDS& bds, HWND owner, std::string_view text, std::string_vie
 int ShowLongMessage(BDS& bds, HWND owner, std::wstring_view text, std::wstring_view caption, UINT style);
 
 // Records the error for LastError, and shows it unless ErrorMode hides it. `context` is normally the failing line.
-// True, with the error word cleared, when the run goes on.
+// True, with the error word cleared, when the run goes on. Either way the additional error text is discarded.
 bool ShowErrorBox(BDS& bds, Message error, Severity severity, std::string_view context);
 
 // Shows an error that ends the run whatever ErrorMode says, and leaves it in the error word.
 Failure ShowFatalError(BDS& bds, Message error, std::string_view context);
 
-// The dialog alone, for errors whose text is not in the message table. True when the user chose to go on.
+// The dialog alone, for errors whose text is not in the message table. True when the user chose to go on. The
+// additional error text is shown with it, and then discarded.
 bool ShowErrorDialog(BDS& bds, std::string_view message, Severity severity, std::string_view context);
 
-// Tells of a failure inside an Execute statement, as IntControl 87 asks. True when the run goes on.
+// Tells of a failure inside an Execute statement, as IntControl 87 asks, and discards the additional error text.
+// True when the run goes on.
 bool ShowExecuteError(BDS& bds, std::string_view message);

@@ -13,7 +13,6 @@ Flow ShowError(BDS& bds, bool variablesAreSet) {
     SetErrorVariables(bds, ErrorVariables::All);
   }
   const bool goesOn = ShowErrorBox(bds, error, severity, bds.cursor.line);
-  bds.errors.info.clear();
   return goesOn ? Flow::Next : Flow::Stop;
 }
 

@@ -82,9 +82,27 @@ void StoreErrorVariables(BDS& bds, bool isCancel, ErrorVariables which) {
   }
 }
 
+// The additional text goes to the handler with its error, in the handler's variables. It comes back only when the
+// error stands again, so that it is shown with it and with nothing else.
+class ErrorInfoHandedOver {
+ public:
+  explicit ErrorInfoHandedOver(BDS& bds) : bds_(bds), error_(bds.error), info_(std::exchange(bds.errors.info, {})) {}
+  ErrorInfoHandedOver(const ErrorInfoHandedOver&) = delete;
+  ErrorInfoHandedOver& operator=(const ErrorInfoHandedOver&) = delete;
+  ~ErrorInfoHandedOver() {
+    if (bds_.error == error_) bds_.errors.info = std::move(info_);
+  }
+
+ private:
+  BDS& bds_;
+  Message error_;
+  std::string info_;
+};
+
 // Unless the function handles the error or ends the run, the error is put back.
 bool CallUdfErrorHandler(BDS& bds, Handler& handler) {
   SetErrorVariables(bds, ErrorVariables::ArrayOnly);
+  const ErrorInfoHandedOver handedOver(bds);
   const auto function = FindCallback(bds, bds.symbols.Name(handler.function), 1);
   if (!function) return false;
 
@@ -115,6 +133,7 @@ bool RunHandler(BDS& bds, ScriptRun& run, Handler& handler, const LabelHandler& 
   if (mode == HandlerMode::GoSub && bds.structures.Depth() == StructureStack::kMaxDepth) return Fail(bds, jump.tooDeep);
 
   SetErrorVariables(bds, ErrorVariables::All);
+  const ErrorInfoHandedOver handedOver(bds);
   if (mode != HandlerMode::StandingGoTo) handler.mode = HandlerMode::None;
   const Message error = std::exchange(bds.error, Message::None);
   if (mode == HandlerMode::GoSub ? GoSubLabel(bds, run, jump.label, jump.kind) : FindGotoLabel(bds, run, jump.label)) {

@@ -20,12 +20,12 @@ std::optional<std::string_view> ReadLabel(BDS& bds) {
   return label;
 }
 
+// The frame keeps the one-line If state for the Return; the caller decides what the body starts with.
 bool PushGoSub(BDS& bds, const ScriptRun& run, GoSubKind kind) {
   StructureFrame* frame = PushFrame(bds, FrameTag::GoSub, kRunning);
   if (!frame) return false;
   frame->reentry = run.next;
   bds.inLoop = false;
-  bds.oneLineIf = OneLineIf::None;
   bds.last.goSubKind = kind;
   Did(bds, StatementKind::GoSub, true);
   return true;
@@ -66,6 +66,7 @@ bool FindGotoLabel(BDS& bds, ScriptRun& run, std::string_view label) {
 
 bool GoSubLabel(BDS& bds, ScriptRun& run, std::string_view label, GoSubKind kind) {
   if (!PushGoSub(bds, run, kind)) return false;
+  bds.oneLineIf = OneLineIf::None;
   if (FindGotoLabel(bds, run, label)) return true;
   LeaveGoSub(bds, bds.structures.Depth() - 1);
   return false;
@@ -93,6 +94,8 @@ Flow GoSubStatement(BDS& bds, ScriptRun& run) {
   return bds.error == Message::NestingTooComplex ? Flow::Stop : Flow::Next;
 }
 
+// A jump that was found before runs without looking at the line again, so the one-line If state stays as it is, in
+// the GoSub's body too.
 Flow ResolvedJump(BDS& bds, ScriptRun& run) {
   if (run.line->jumpIsGoSub && !PushGoSub(bds, run, GoSubKind::Script)) return Flow::Stop;
   run.next = run.line->jumpTarget;

@@ -13,6 +13,7 @@ void ResetForRun(BDS& bds) {
   bds.run = {.stackFloor = bds.run.stackFloor};
   bds.errors.mode = ErrorMode::Cancel;
   bds.errors.handlerCode = Message::None;
+  bds.errors.info.clear();
   bds.singleStep = 0;
   bds.inLoop = false;
   bds.oneLineIf = OneLineIf::None;

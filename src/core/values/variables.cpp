@@ -34,7 +34,7 @@ bool IsPendingAssignmentTarget(const BDS& bds, const Origin& variable) {
 std::optional<std::string> ArrayElementText(BDS& bds, const ArrayBlock& array, std::string_view subscripts) {
   const ValueCell* cell = CellByText(array, subscripts);
   if (!cell) return std::nullopt;
-  if (!(cell->flags & (ORN_STRING | ORN_INT | ORN_FLOAT))) return "";
+  if (!(cell->flags & (ORN_STRING | ORN_UNICODE | ORN_INT | ORN_FLOAT))) return "";
   return CellText(bds, *cell);
 }
 
