@@ -179,9 +179,15 @@ void FileRename(Call& call) {
   });
 }
 
+// Some file systems keep a file that the system has agreed to delete, such as an immutable one. One whose deletion
+// waits for another program to close it can no longer be opened, and counts as gone.
+bool DeleteOneFile(const std::wstring& name) {
+  return DeleteFileW(name.c_str()) && GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
 void FileDelete(Call& call) {
   call.Return(ProcessFileList(call.bds, call.Text<wchar_t>(1), {.skipMissing = true}, [&](const std::wstring& name) {
-    return DeleteFileW(name.c_str()) ||
+    return DeleteOneFile(name) ||
            Fail(call.bds, LocateFile(name) ? Message::FileDeleteFileCannotDeleted : Message::FileDeleteFileNotFound);
   }));
 }
