@@ -35,10 +35,9 @@ void ForEachFilePair(Call& call, const FilePairCallback& callback) {
 
 // ---- Copying and moving ----
 
-// The room check has seen that the source fits in the target's place.
 bool CopyWholeFile(const std::wstring& source, const std::wstring& target) {
   const auto copy = [&](const std::wstring& name) { return CopyFileW(source.c_str(), name.c_str(), FALSE); };
-  return ReplaceWholeFile(target, copy, WhenVolumeIsFull::WriteInPlace, source);
+  return ReplaceWholeFile(target, copy, source);
 }
 
 bool CopyOneFile(BDS& bds, const std::wstring& source, const std::wstring& target) {
@@ -58,22 +57,15 @@ bool OnOneVolume(const std::wstring& a, const std::wstring& b) {
   return !volume.empty() && EqualsNoCase(volume, VolumeOf(b));
 }
 
-bool OnOtherVolumes(const std::wstring& a, const std::wstring& b) {
-  const std::wstring first = VolumeOf(a), second = VolumeOf(b);
-  return !first.empty() && !second.empty() && !EqualsNoCase(first, second);
-}
-
-// The old target goes only in the step that puts the source in its place. Across volumes the system would copy over
-// it in place, so the copy is made as FileCopy makes it, and the source then goes where the system can delete it.
+// Within a volume the system renames, which replaces the old target in one step. Across volumes it would copy over
+// the old target in place, so the copy is made as FileCopy makes it, and the source goes once the copy stands.
 bool MoveOneFile(BDS& bds, const std::wstring& source, const std::wstring& target) {
-  const auto existing = FindFirstEntry(target);
-  if (existing && !existing->IsDirectory() && OnOtherVolumes(source, target)) {
-    if (!CopyWholeFile(source, target)) return Fail(bds, Message::FileMoveFailed);
-    DeleteFileW(source.c_str());
-    return true;
+  if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  if (GetLastError() != ERROR_NOT_SAME_DEVICE || !CopyWholeFile(source, target)) {
+    return Fail(bds, Message::FileMoveFailed);
   }
-  return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) ||
-         Fail(bds, Message::FileMoveFailed);
+  DeleteFileW(source.c_str());
+  return true;
 }
 
 struct Transfer {
@@ -187,9 +179,15 @@ void FileRename(Call& call) {
   });
 }
 
+// Some file systems keep a file that the system has agreed to delete, such as an immutable one. One whose deletion
+// waits for another program to close it can no longer be opened, and counts as gone.
+bool DeleteOneFile(const std::wstring& name) {
+  return DeleteFileW(name.c_str()) && GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
 void FileDelete(Call& call) {
   call.Return(ProcessFileList(call.bds, call.Text<wchar_t>(1), {.skipMissing = true}, [&](const std::wstring& name) {
-    return DeleteFileW(name.c_str()) ||
+    return DeleteOneFile(name) ||
            Fail(call.bds, LocateFile(name) ? Message::FileDeleteFileCannotDeleted : Message::FileDeleteFileNotFound);
   }));
 }
@@ -211,6 +209,6 @@ bool CopySpaceCheck(const std::wstring& source, const std::wstring& target, Targ
   const uint64_t size = ReadableFileSize(source);
   const uint64_t freed = use == TargetUse::Replace && LocateFile(target) ? ReadableFileSize(target) : 0;
   if (size <= freed) return true;
-  const auto disk = QueryDisk(IsUnc(target) ? std::wstring(SplitPath(target).folder) : DriveRoot(target[0]));
-  return !disk || disk->freeClusters * disk->ClusterBytes() >= size - freed;
+  const auto room = FreeBytesAt(std::wstring(SplitPath(target).folder));
+  return !room || *room >= size - freed;
 }

@@ -36,8 +36,8 @@ BOOL WINAPI WriteUntilFull(HANDLE file, const void* bytes, DWORD count, DWORD* w
   return WriteFile(file, bytes, fitting, written, nullptr);
 }
 
-BOOL WINAPI NoFreeSpace(const wchar_t*, DWORD* sectors, DWORD* bytes, DWORD* free, DWORD* total) {
-  *sectors = 8, *bytes = 512, *free = 0, *total = 100;
+BOOL WINAPI NoFreeSpace(const wchar_t*, ULARGE_INTEGER* available, ULARGE_INTEGER*, ULARGE_INTEGER*) {
+  available->QuadPart = 0;
   return TRUE;
 }
 
@@ -116,9 +116,11 @@ TEST_F(Files, ShortWritesAreErrorsAndAnAppendIsTakenBack) {
   EXPECT_EQ(Contents(L"new"), "(missing)");
 }
 
-// Writes half of the file and then fails, as a copy that meets a bad sector or a locked range does.
+// Writes half of the file and then fails, as a copy that meets a bad sector, a locked range or a full volume does.
 DWORD copyFailure = 0;
+std::wstring copiedTo;
 BOOL WINAPI CopyHalf(const wchar_t* source, const wchar_t* target, BOOL failIfExists) {
+  copiedTo = target;
   if (!CopyFileW(source, target, failIfExists)) return FALSE;
   if (!copyFailure) return TRUE;
   const UniqueHandle file = OpenForWriting(target, OPEN_EXISTING);
@@ -131,31 +133,45 @@ BOOL WINAPI CopyHalf(const wchar_t* source, const wchar_t* target, BOOL failIfEx
 TEST_F(Files, ACopyThatFailsMidwayKeepsTheOldTarget) {
   WriteTestFile("source", "new");
   const ImportPatch copy("CopyFileW", CopyHalf);
-  // Without room for a second copy beside the old target, the copy goes in place.
-  const std::tuple<DWORD, int, const char*> cases[] = {
-      {ERROR_READ_FAULT, 1008, "old"}, {ERROR_DISK_FULL, 0, "new"}, {0, 0, "new"}};
-  for (const auto& [failure, error, contents] : cases) {
+  for (const DWORD failure : {ERROR_READ_FAULT, ERROR_DISK_FULL}) {
     WriteTestFile("target", "old");
     copyFailure = failure;
-    EXPECT_EQ(host.Run("FileCopy('source', 'target', 0)").error, error) << failure;
-    EXPECT_EQ(Contents(L"target"), contents) << failure;
+    EXPECT_EQ(host.Run("FileCopy('source', 'target', 0)").error, 1008) << failure;
+    EXPECT_EQ(Contents(L"target"), "old") << failure;
     EXPECT_EQ(host.Transcript("Echo(FileItemize('*'))"), "source\ttarget\n");
   }
 
   // Another name of the target sees the new contents.
-  WriteTestFile("target", "old");
   ASSERT_TRUE(CreateHardLinkW(L"link", L"target", nullptr));
   EXPECT_EQ(host.Run("FileCopy('source', 'target', 0)").error, 0);
   EXPECT_EQ(Contents(L"link"), "new");
+  ASSERT_TRUE(DeleteFileW(L"link"));
 
   // A move to another volume copies.
-  const std::string other = std::filesystem::current_path().root_name() == "C:" ? "Z:\\old" : "C:\\old";
-  ASSERT_EQ(host.Run("FilePut('" + other + "', 'old')").error, 0);
+  const ImportPatch volumes(
+      "MoveFileExW", +[](const wchar_t*, const wchar_t*, DWORD) -> BOOL {
+        SetLastError(ERROR_NOT_SAME_DEVICE);
+        return FALSE;
+      });
+  WriteTestFile("target", "old");
   copyFailure = ERROR_READ_FAULT;
-  EXPECT_EQ(host.Run("FileMove('source', '" + other + "', 0)").error, 1003);
-  EXPECT_EQ(host.Transcript("Echo(FileGet('" + other + "') : FileMove('source', '" + other + "', 0))\n" +
-                            "Echo(FileGet('" + other + "') : FileExist('source') : FileDelete('" + other + "'))"),
-            "old1\nnew01\n");
+  EXPECT_EQ(host.Run("FileMove('source', 'target', 0)").error, 1003);
+  EXPECT_EQ(host.Transcript("Echo(FileGet('target') : FileMove('source', 'target', 0))\n"
+                            "Echo(FileGet('target') : FileExist('source'))"),
+            "old1\nnew0\n");
+}
+
+TEST_F(Files, TheNextCopyOntoATargetRemovesTheTemporaryOfAKilledOne) {
+  WriteTestFile("source", "new");
+  WriteTestFile("target", "old");
+  const ImportPatch copy("CopyFileW", CopyHalf);
+  ASSERT_EQ(host.Run("FileCopy('source', 'target', 0)").error, 0);
+  const std::filesystem::path temporary = std::filesystem::path(copiedTo).filename();
+  WriteTestFile(temporary, "partial");
+  WriteTestFile(L"other" + temporary.wstring(), "kept");
+  EXPECT_EQ(host.Transcript("Echo(FileItemize('~orn*.*'))"), temporary.string() + "\n");
+  EXPECT_EQ(host.Run("FileCopy('source', 'TARGET', 0)").error, 0);
+  EXPECT_EQ(host.Transcript("Echo(FileItemize('*'))"), "other" + temporary.string() + "\tsource\ttarget\n");
 }
 
 std::wstring AccessList(const wchar_t* name) {
@@ -214,7 +230,7 @@ TEST_F(Files, RoomIsNeededOnlyForBytesThatAreNewToTheVolume) {
   WriteTestFile("small", "1");
   WriteTestFile("large", "123");
   const std::string otherDrive = std::filesystem::current_path().root_name() == "C:" ? "Z:\\x" : "C:\\x";
-  const ImportPatch disk("GetDiskFreeSpaceW", NoFreeSpace);
+  const ImportPatch disk("GetDiskFreeSpaceExW", NoFreeSpace);
   EXPECT_EQ(host.Run("FileCopy('large', 'small', 0)").error, 1404);
   EXPECT_EQ(host.Run("FileMove('large', '" + otherDrive + "', 0)").error, 1405);
   EXPECT_EQ(host.Run("FileAppend('small', 'large')").error, 1406);

@@ -73,7 +73,7 @@ TEST_F(Icons, AnIconFileThatCannotBeWrittenWholeKeepsTheOldOne) {
         wchar_t name[MAX_PATH] = {};
         GetFinalPathNameByHandleW(file, name, MAX_PATH, 0);
         const std::wstring_view path = name;
-        if (!path.ends_with(L".tmp") && !path.ends_with(L".ico"))
+        if (path.find(L"\\~orn") == path.npos && !path.ends_with(L".ico"))
           return WriteFile(file, bytes, count, written, nullptr);
         *written = 0;
         SetLastError(ERROR_DISK_FULL);

@@ -115,7 +115,7 @@ bool SaveIconFile(BDS& bds, CText<wchar_t> name, const IconFileContents& content
     const auto write = [&](std::string_view bytes) { return WriteAll(file.Get(), bytes); };
     return file && write(contents.directory) && std::ranges::all_of(contents.images, write);
   };
-  return ReplaceWholeFile(ExpandFullName(name), make, WhenVolumeIsFull::Fail) || Fail(bds, failure);
+  return ReplaceWholeFile(ExpandFullName(name), make) || Fail(bds, failure);
 }
 
 void IconExtract(Call& call) {
