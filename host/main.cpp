@@ -61,6 +61,9 @@ std::wstring ErrorHeading(const BoxLog::Box& error) {
   if (error.line > 0) heading += L':' + std::to_wstring(error.line);
   if (!error.function.empty()) heading += L": in function " + ToWide(error.function);
   std::wstring message = ToWide(error.caption);
+  // An error in an Execute statement reads as any other; the failing line below shows the statement.
+  if (constexpr std::wstring_view kExecute = L"EXECUTE::"; message.starts_with(kExecute))
+    message.erase(0, kExecute.size());
   if (const size_t wide = message.find(L":  "); wide != std::wstring::npos) message.erase(wide + 1, 1);
   return heading + L": " + message;
 }

@@ -122,11 +122,11 @@ TEST(ConsoleHost, SaysWhereAnErrorHappened) {
       {"#DefineFunction f()\n  Return 1 / 0\n#EndFunction\nEcho(f())",
        "1||s.qxt:2: in function f: 3062: Attempt to divide by zero\nReturn 1 / 0\n"},
       {"\n\nFileGet('missing.txt')", "1||s.qxt:3: 1800: Error opening file\nFileGet('missing.txt')\n"},
-      {"ErrorEvent(-3, 7001, 'it broke')", "1||s.qxt:1: User-Defined Error: 7001: it broke\nit broke\n"},
+      {"ErrorEvent(-3, 7001, 'it broke')",
+       "1||s.qxt:1: User-Defined Error: 7001: it broke\nErrorEvent(-3, 7001, 'it broke')\n"},
       {"line = 'Echo(nothing)'\nExecute %line%\nEcho('on')",
-       "1||s.qxt:2: EXECUTE::Uninitialized variable, undefined function, or unquoted string\n"
-       "Execute Echo(nothing)\n" +
-           unknownName + "nothing\n"},
+       "1||s.qxt:2: " + unknown + "Execute Echo(nothing)\n" + unknownName + "nothing\n"},
+      {"x = 1\nExecute y = 1 / 0\nEcho('on')", "1||s.qxt:2: 3062: Attempt to divide by zero\nExecute y = 1 / 0\n"},
       {"AddExtender('" + extender + "')\nFail1(-1, '42: no luck')",
        "1||s.qxt:2: ORN Extender Error: 42: no luck\nFail1(-1, '42: no luck')\n"},
   };

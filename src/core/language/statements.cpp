@@ -1,7 +1,6 @@
 #include "core/language/statements.h"
 
 #include "core/diagnostics/boxes.h"
-#include "core/diagnostics/message_texts.h"
 #include "core/hooks.h"
 #include "core/language/assignment.h"
 #include "core/language/evaluator.h"
@@ -20,7 +19,7 @@ Flow Execute(BDS& bds, ScriptRun& run, Value& value) {
   const bool isReportable = !IsControlCode(error) || (IsAlreadyReported(error) && error != Message::ReportedByExtender);
   if (flow != Flow::Stop || !isReportable) return flow;
 
-  if (!ShowExecuteError(bds, MessageText(error))) {
+  if (!ShowExecuteError(bds, NumberedMessage(error))) {
     bds.errors.extraCode = kExecuteCancelled;
     return Fail(bds, Message::ReportedInScript);
   }
