@@ -225,4 +225,20 @@ TEST(ConsoleHost, EncodesScriptsThatRunAndCanBeCalled) {
       Orn(L"--batch caller.qxt").starts_with("1||caller.qxt:1: 111: Execution Error\nThe encoded script is damaged"));
 }
 
+// The header of the checked form is no line of the script: not for an error, nor for its handler, nor for the lines
+// after a function.
+TEST(ConsoleHost, NumbersTheLinesOfEncodedScriptsAsThoseOfPlainOnes) {
+  WriteTestFile("plain.qxt",
+                "#DefineFunction f()\nReturn 1\n#EndFunction\nIntControl(73, 2, 0, 0, 0)\nx = 1 / 0\n"
+                "y = f() / 0\nExit\n:QXERRORHANDLER\nEcho(qxerrorhandlerlinenumber)\nReturn");
+  WriteTestFile("caller.qxt", "Call('coded.qxc', '')");
+  const std::string lines = ":6: 3062: Attempt to divide by zero\ny = f() / 0\n";
+  EXPECT_EQ(Orn(L"--batch plain.qxt"), "1|5\n|plain.qxt" + lines);
+  for (const std::wstring option : {L"--encode=unchecked", L"--encode"}) {
+    ASSERT_EQ(Orn(option + L" plain.qxt coded.qxc"), "0||");
+    EXPECT_EQ(Orn(L"--batch coded.qxc"), "1|5\n|coded.qxc" + lines) << Narrow(option);
+    EXPECT_EQ(Orn(L"--batch caller.qxt"), "1|5\n|coded.qxc" + lines) << Narrow(option);
+  }
+}
+
 }  // namespace
