@@ -103,6 +103,9 @@ int ServeEngine(HWND, uint64_t, uint32_t, uint32_t request, AnswerProc* answer, 
 
 std::string ReadScript(const std::wstring& name) {
   auto bytes = ReadFileBytes(name);
+  if (!bytes && GetLastError() == ERROR_BAD_FILE_TYPE) {
+    throw std::runtime_error("cannot read " + ToCodePage(name) + ": it is a device or a pipe, not a file");
+  }
   if (!bytes) throw std::runtime_error("cannot read " + ToCodePage(name));
   return std::move(*bytes);
 }

@@ -97,12 +97,15 @@ TEST(ConsoleHost, TellsHowTheScriptEnded) {
       {"AddExtender('" + extender + "')\nFail1(-5, '')", "1||orn: the script was cancelled\n"},
       {"#include none",
        "2||s.qxt: 217: Unable to access or process specified #include file\nnone\norn: cannot start s.qxt\n"},
+      {"#include Z:\\dev\\zero\nEcho(1)",
+       "2||s.qxt: 217: Unable to access or process specified #include file\nZ:\\dev\\zero\norn: cannot start s.qxt\n"},
   };
   for (const auto& [script, expected] : cases) {
     WriteTestFile("s.qxt", script);
     EXPECT_EQ(Orn(L"--batch s.qxt"), expected) << script;
   }
   EXPECT_EQ(Orn(L"none.qxt"), "2||orn: cannot read none.qxt\n");
+  EXPECT_EQ(Orn(L"Z:\\dev\\zero"), "2||orn: cannot read Z:\\dev\\zero: it is a device or a pipe, not a file\n");
   EXPECT_EQ(Orn(L"--fast s.qxt"), "2||orn: unknown option --fast; see orn --help\n");
   for (const wchar_t* option : {L"-h", L"--help"}) EXPECT_TRUE(Orn(option).starts_with("0|Usage: orn [--batch]"));
 }

@@ -78,8 +78,10 @@ class IncludeExpander {
 
   // The name becomes the path that was read.
   std::optional<std::string> ReadInclude(std::string& name) const {
-    const auto read = [&name](const std::string& path) {
-      auto text = ReadWholeFile(Widen(path));
+    const auto read = [&name](const std::string& path) -> std::optional<std::string> {
+      // A device or a pipe is no script, even where it can be opened.
+      const UniqueHandle file = OpenForReading(Widen(path));
+      auto text = file && IsDiskFile(file.Get()) ? ReadAll(file.Get()) : std::nullopt;
       if (text) name = path;
       return text;
     };
