@@ -130,6 +130,12 @@ TEST(ConsoleHost, SaysWhereAnErrorHappened) {
       {"line = 'Echo(nothing)'\nExecute %line%\nEcho('on')",
        "1||s.qxt:2: " + unknown + "Execute Echo(nothing)\n" + unknownName + "nothing\n"},
       {"x = 1\nExecute y = 1 / 0\nEcho('on')", "1||s.qxt:2: 3062: Attempt to divide by zero\nExecute y = 1 / 0\n"},
+      {"#DefineFunction f()\nReturn 1 / 0\n#EndFunction\nExecute f()",
+       "1||s.qxt:2: in function f: 3062: Attempt to divide by zero\nReturn 1 / 0\n"
+       "s.qxt:4: 3062: Attempt to divide by zero\nExecute f()\n"},
+      {"Execute ErrorEvent(-2, 7002, 'odd')",
+       "1||s.qxt:1: User-Defined Error: 7002: odd\nExecute ErrorEvent(-2, 7002, 'odd')\n"
+       "s.qxt:1: 7002: odd\nExecute ErrorEvent(-2, 7002, 'odd')\n"},
       {"AddExtender('" + extender + "')\nFail1(-1, '42: no luck')",
        "1||s.qxt:2: ORN Extender Error: 42: no luck\nFail1(-1, '42: no luck')\n"},
   };
