@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -43,6 +44,19 @@ void TakePlace(BoxLog::Box& box) {
   }
 }
 
+// The bytes from `from` to `end`, or fewer when the file has shrunk since.
+std::optional<std::string> ReadRange(HANDLE file, uint64_t from, uint64_t end) {
+  std::string bytes(end > from ? end - from : 0, '\0');
+  SetFilePointerEx(file, {.QuadPart = static_cast<LONGLONG>(from)}, nullptr, FILE_BEGIN);
+  size_t done = 0;
+  for (DWORD count = 1; done < bytes.size() && count > 0; done += count) {
+    const auto wanted = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 24));
+    if (!ReadFile(file, bytes.data() + done, wanted, &count, nullptr)) return std::nullopt;
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
 }  // namespace
 
 std::wstring ToWide(std::string_view text) {
@@ -75,13 +89,12 @@ std::wstring FromCurrentFolder(std::wstring_view path) {
 std::optional<std::string> ReadFileBytes(const std::wstring& name, uint64_t from) {
   const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::optional<std::string> bytes = "";
-  SetFilePointerEx(file, {.QuadPart = static_cast<LONGLONG>(from)}, nullptr, FILE_BEGIN);
-  char chunk[1 << 14];
-  for (DWORD count = 1; bytes && count > 0;) {
-    ReadFile(file, chunk, sizeof chunk, &count, nullptr) ? (void)bytes->append(chunk, count) : bytes.reset();
-  }
+  LARGE_INTEGER size{};
+  const bool hasLength = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size);
+  const auto bytes = hasLength ? ReadRange(file, from, size.QuadPart) : std::nullopt;
+  const DWORD error = hasLength ? GetLastError() : ERROR_BAD_FILE_TYPE;
   CloseHandle(file);
+  SetLastError(error);
   return bytes;
 }
 

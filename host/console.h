@@ -14,6 +14,9 @@ std::string ToCodePage(std::wstring_view text, UINT codePage = CP_ACP);
 // The path from the current folder when it lies within, else as it stands.
 std::wstring FromCurrentFolder(std::wstring_view path);
 
+// The bytes from `from` up to the length that the file had when it was opened. Nothing when it cannot be read, with
+// the reason in the thread's last error: ERROR_BAD_FILE_TYPE for a device or a pipe, which has no length and need
+// never end.
 std::optional<std::string> ReadFileBytes(const std::wstring& name, uint64_t from = 0);
 bool WriteFileBytes(const std::wstring& name, std::string_view bytes);
 

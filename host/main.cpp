@@ -61,6 +61,9 @@ std::wstring ErrorHeading(const BoxLog::Box& error) {
   if (error.line > 0) heading += L':' + std::to_wstring(error.line);
   if (!error.function.empty()) heading += L": in function " + ToWide(error.function);
   std::wstring message = ToWide(error.caption);
+  // An error in an Execute statement reads as any other; the failing line below shows the statement.
+  if (constexpr std::wstring_view kExecute = L"EXECUTE::"; message.starts_with(kExecute))
+    message.erase(0, kExecute.size());
   if (const size_t wide = message.find(L":  "); wide != std::wstring::npos) message.erase(wide + 1, 1);
   return heading + L": " + message;
 }
@@ -100,6 +103,9 @@ int ServeEngine(HWND, uint64_t, uint32_t, uint32_t request, AnswerProc* answer, 
 
 std::string ReadScript(const std::wstring& name) {
   auto bytes = ReadFileBytes(name);
+  if (!bytes && GetLastError() == ERROR_BAD_FILE_TYPE) {
+    throw std::runtime_error("cannot read " + ToCodePage(name) + ": it is a device or a pipe, not a file");
+  }
   if (!bytes) throw std::runtime_error("cannot read " + ToCodePage(name));
   return std::move(*bytes);
 }

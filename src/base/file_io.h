@@ -16,6 +16,9 @@ UniqueHandle OpenForWriting(CText<wchar_t> name, DWORD disposition, DWORD share 
 
 std::optional<uint64_t> FileHandleSize(HANDLE file);
 
+// False for a device or a pipe, which has no length and need never end.
+inline bool IsDiskFile(HANDLE file) { return GetFileType(file) == FILE_TYPE_DISK; }
+
 // The whole of a file that has just been opened.
 std::optional<std::string> ReadAll(HANDLE file);
 std::optional<std::string> ReadWholeFile(CText<wchar_t> name);

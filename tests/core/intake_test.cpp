@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/number_text.h"
+#include "base/text.h"
+#include "orn/encoded_script.h"
 #include "support/sandbox.h"
 #include "support/test_host.h"
 
@@ -63,6 +65,20 @@ TEST(Intake, WithoutExpansionAnIncludeIsACall) {
   TestHost host;
   host.engine->Service(ORN_SERVICE_SET_INCLUDE_OPTIONS, nullptr, nullptr, 2);
   EXPECT_EQ(host.Transcript("name = 'part'\n#include '%name%.qxt'\nEcho(Empty() : param0)"), "00\n");
+}
+
+// Without the markers that expansion adds, the line that held the header is still none of the script's.
+TEST(Intake, WithoutExpansionAnEncodedScriptKeepsItsLineNumbers) {
+  std::string body = "Echo(1)\nx = 1 / 0\n";
+  const std::string header =
+      Format(ORN_ENCODED_HEADER_FORMAT, ORN_FORM_CHECKED, OrnCheckValue(body.data(), body.size()));
+  OrnTransformBody(body.data(), body.size(), "", 0, 1);
+  WriteTestFile("coded.qxc", header + body);
+  TestHost host;
+  host.engine->Service(ORN_SERVICE_SET_INCLUDE_OPTIONS, nullptr, nullptr, 0);
+  const RunResult run = host.Run("Call('coded.qxc', '')");
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_EQ(run.boxes[0].line, 2);
 }
 
 TEST(Messages, ComeFromALanguageFileAndAreNeverAFormat) {

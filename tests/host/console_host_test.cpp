@@ -97,12 +97,15 @@ TEST(ConsoleHost, TellsHowTheScriptEnded) {
       {"AddExtender('" + extender + "')\nFail1(-5, '')", "1||orn: the script was cancelled\n"},
       {"#include none",
        "2||s.qxt: 217: Unable to access or process specified #include file\nnone\norn: cannot start s.qxt\n"},
+      {"#include Z:\\dev\\zero\nEcho(1)",
+       "2||s.qxt: 217: Unable to access or process specified #include file\nZ:\\dev\\zero\norn: cannot start s.qxt\n"},
   };
   for (const auto& [script, expected] : cases) {
     WriteTestFile("s.qxt", script);
     EXPECT_EQ(Orn(L"--batch s.qxt"), expected) << script;
   }
   EXPECT_EQ(Orn(L"none.qxt"), "2||orn: cannot read none.qxt\n");
+  EXPECT_EQ(Orn(L"Z:\\dev\\zero"), "2||orn: cannot read Z:\\dev\\zero: it is a device or a pipe, not a file\n");
   EXPECT_EQ(Orn(L"--fast s.qxt"), "2||orn: unknown option --fast; see orn --help\n");
   for (const wchar_t* option : {L"-h", L"--help"}) EXPECT_TRUE(Orn(option).starts_with("0|Usage: orn [--batch]"));
 }
@@ -122,11 +125,17 @@ TEST(ConsoleHost, SaysWhereAnErrorHappened) {
       {"#DefineFunction f()\n  Return 1 / 0\n#EndFunction\nEcho(f())",
        "1||s.qxt:2: in function f: 3062: Attempt to divide by zero\nReturn 1 / 0\n"},
       {"\n\nFileGet('missing.txt')", "1||s.qxt:3: 1800: Error opening file\nFileGet('missing.txt')\n"},
-      {"ErrorEvent(-3, 7001, 'it broke')", "1||s.qxt:1: User-Defined Error: 7001: it broke\nit broke\n"},
+      {"ErrorEvent(-3, 7001, 'it broke')",
+       "1||s.qxt:1: User-Defined Error: 7001: it broke\nErrorEvent(-3, 7001, 'it broke')\n"},
       {"line = 'Echo(nothing)'\nExecute %line%\nEcho('on')",
-       "1||s.qxt:2: EXECUTE::Uninitialized variable, undefined function, or unquoted string\n"
-       "Execute Echo(nothing)\n" +
-           unknownName + "nothing\n"},
+       "1||s.qxt:2: " + unknown + "Execute Echo(nothing)\n" + unknownName + "nothing\n"},
+      {"x = 1\nExecute y = 1 / 0\nEcho('on')", "1||s.qxt:2: 3062: Attempt to divide by zero\nExecute y = 1 / 0\n"},
+      {"#DefineFunction f()\nReturn 1 / 0\n#EndFunction\nExecute f()",
+       "1||s.qxt:2: in function f: 3062: Attempt to divide by zero\nReturn 1 / 0\n"
+       "s.qxt:4: 3062: Attempt to divide by zero\nExecute f()\n"},
+      {"Execute ErrorEvent(-2, 7002, 'odd')",
+       "1||s.qxt:1: User-Defined Error: 7002: odd\nExecute ErrorEvent(-2, 7002, 'odd')\n"
+       "s.qxt:1: 7002: odd\nExecute ErrorEvent(-2, 7002, 'odd')\n"},
       {"AddExtender('" + extender + "')\nFail1(-1, '42: no luck')",
        "1||s.qxt:2: ORN Extender Error: 42: no luck\nFail1(-1, '42: no luck')\n"},
   };
@@ -223,6 +232,22 @@ TEST(ConsoleHost, EncodesScriptsThatRunAndCanBeCalled) {
   WriteTestFile("coded.qxc", *ReadFileBytes(L"coded.qxc") + "x");
   EXPECT_TRUE(
       Orn(L"--batch caller.qxt").starts_with("1||caller.qxt:1: 111: Execution Error\nThe encoded script is damaged"));
+}
+
+// The header of the checked form is no line of the script: not for an error, nor for its handler, nor for the lines
+// after a function.
+TEST(ConsoleHost, NumbersTheLinesOfEncodedScriptsAsThoseOfPlainOnes) {
+  WriteTestFile("plain.qxt",
+                "#DefineFunction f()\nReturn 1\n#EndFunction\nIntControl(73, 2, 0, 0, 0)\nx = 1 / 0\n"
+                "y = f() / 0\nExit\n:QXERRORHANDLER\nEcho(qxerrorhandlerlinenumber)\nReturn");
+  WriteTestFile("caller.qxt", "Call('coded.qxc', '')");
+  const std::string lines = ":6: 3062: Attempt to divide by zero\ny = f() / 0\n";
+  EXPECT_EQ(Orn(L"--batch plain.qxt"), "1|5\n|plain.qxt" + lines);
+  for (const std::wstring option : {L"--encode=unchecked", L"--encode"}) {
+    ASSERT_EQ(Orn(option + L" plain.qxt coded.qxc"), "0||");
+    EXPECT_EQ(Orn(L"--batch coded.qxc"), "1|5\n|coded.qxc" + lines) << Narrow(option);
+    EXPECT_EQ(Orn(L"--batch caller.qxt"), "1|5\n|coded.qxc" + lines) << Narrow(option);
+  }
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ void CmdErrorEvent(BDS& bds, int severity, int number, std::string_view text) {
   if (hidden || bds.errorHandler.mode != HandlerMode::None) return;
 
   const std::string message = MessageText(Message::UserErrorLabel) + Format("  %d: ", number).append(text);
-  bds.errors.resumeAfterReport = ShowErrorDialog(bds, message, SeverityOf(error), text);
+  // The log names the failing line, as it does for every other error; the message holds the text already.
+  const std::string_view context = bds.settings.logMode ? std::string_view(bds.cursor.line) : text;
+  bds.errors.resumeAfterReport = ShowErrorDialog(bds, message, SeverityOf(error), context);
   bds.error = Message::ReportedByErrorEvent;
 }

@@ -87,11 +87,12 @@ int EngineMessageBox(BDS& bds, HWND owner, std::string_view text, std::string_vi
   return MessageBoxW(owner, wideText.c_str(), wideCaption.c_str(), style | MB_SETFOREGROUND);
 }
 
+std::string NumberedMessage(Message error) { return IntToText(Number(error)) + ":  " + MessageText(error); }
+
 bool ShowErrorBox(BDS& bds, Message error, Severity severity, std::string_view context) {
   bds.errors.handlerCode = error;
   const bool hidden = bds.errors.mode == ErrorMode::Off && severity == Severity::Minor;
-  const bool goOn =
-      hidden || ShowErrorDialog(bds, IntToText(Number(error)) + ":  " + MessageText(error), severity, context);
+  const bool goOn = hidden || ShowErrorDialog(bds, NumberedMessage(error), severity, context);
   bds.error = goOn ? Message::None : error;
   bds.errors.info.clear();
   return goOn;

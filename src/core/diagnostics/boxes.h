@@ -2,6 +2,7 @@
 // cancelled.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/bds.h"
@@ -19,6 +20,9 @@ int EngineMessageBox(BDS& bds, HWND owner, std::string_view text, std::string_vi
 // ModalScope.
 int ShowLongMessage(BDS& bds, HWND owner, std::string_view text, std::string_view caption, UINT style);
 int ShowLongMessage(BDS& bds, HWND owner, std::wstring_view text, std::wstring_view caption, UINT style);
+
+// The error's number, ":  " and its message, as error boxes show it.
+std::string NumberedMessage(Message error);
 
 // Records the error for LastError, and shows it unless ErrorMode hides it. `context` is normally the failing line.
 // True, with the error word cleared, when the run goes on. Either way the additional error text is discarded.

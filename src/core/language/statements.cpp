@@ -1,7 +1,7 @@
 #include "core/language/statements.h"
 
+#include "base/number_text.h"
 #include "core/diagnostics/boxes.h"
-#include "core/diagnostics/message_texts.h"
 #include "core/hooks.h"
 #include "core/language/assignment.h"
 #include "core/language/evaluator.h"
@@ -12,6 +12,13 @@ namespace {
 
 constexpr int kExecuteCancelled = 999;
 
+// An error that a function, a called file or ErrorEvent has reported already is told by the number it stands for.
+std::string ExecuteErrorText(const BDS& bds, Message error) {
+  const int number = bds.errors.extraCode;
+  if (error == Message::ReportedByErrorEvent) return IntToText(number) + ":  " + bds.errors.extenderErrorText;
+  return NumberedMessage(IsAlreadyReported(error) ? static_cast<Message>(number) : error);
+}
+
 Flow Execute(BDS& bds, ScriptRun& run, Value& value) {
   if (RestOfLine(bds).starts_with(';')) return Flow::Next;
   const Restorer inExecute(bds.inExecute, true);
@@ -20,7 +27,7 @@ Flow Execute(BDS& bds, ScriptRun& run, Value& value) {
   const bool isReportable = !IsControlCode(error) || (IsAlreadyReported(error) && error != Message::ReportedByExtender);
   if (flow != Flow::Stop || !isReportable) return flow;
 
-  if (!ShowExecuteError(bds, MessageText(error))) {
+  if (!ShowExecuteError(bds, ExecuteErrorText(bds, error))) {
     bds.errors.extraCode = kExecuteCancelled;
     return Fail(bds, Message::ReportedInScript);
   }

@@ -15,7 +15,6 @@ constexpr int kMaxIncludeDepth = 16;
 constexpr size_t kMaxIncludeName = 259;
 constexpr std::string_view kIncludeWord = "#include";
 constexpr std::string_view kMarkerStart = ";\x0B";
-constexpr std::string_view kDecodedStart = ";\x0C";
 
 // Whether the lines after this one need a marker to find their place again.
 bool NeedsMarker(std::string_view line) {
@@ -32,13 +31,13 @@ class IncludeExpander {
     if (depth >= kMaxIncludeDepth) return ShowIntakeError(bds_, Message::IncludeTooDeep);
     const std::string_view start = text.substr(text.starts_with(' ') ? 1 : 0);
     const bool decoded = start.starts_with(kDecodedStart);
-    const bool prepared = start.starts_with(kMarkerStart) || (decoded && !start.substr(2).starts_with('@'));
-    if (prepared) {
+    const bool hasHeader = start.starts_with(kDecodedHeaderStart);
+    if (start.starts_with(kMarkerStart) || (decoded && !hasHeader)) {
       output += text;
       return true;
     }
 
-    LineOriginMarker marker{.textKind = decoded ? 0 : 1, .line = 1, .file = std::string(fileName)};
+    LineOriginMarker marker{.textKind = decoded ? 0 : 1, .line = hasHeader ? 0 : 1, .file = std::string(fileName)};
     output += FormatLineMarker(marker);
     while (!text.empty()) {
       const std::string_view line = text.substr(0, std::min(text.find('\n'), text.size() - 1) + 1);
@@ -79,8 +78,10 @@ class IncludeExpander {
 
   // The name becomes the path that was read.
   std::optional<std::string> ReadInclude(std::string& name) const {
-    const auto read = [&name](const std::string& path) {
-      auto text = ReadWholeFile(Widen(path));
+    const auto read = [&name](const std::string& path) -> std::optional<std::string> {
+      // A device or a pipe is no script, even where it can be opened.
+      const UniqueHandle file = OpenForReading(Widen(path));
+      auto text = file && IsDiskFile(file.Get()) ? ReadAll(file.Get()) : std::nullopt;
       if (text) name = path;
       return text;
     };

@@ -8,6 +8,11 @@
 
 constexpr char kMarkerSign = 0x0B;
 
+// A decoded script begins with what was its header, made a comment: ";", 0x0C, "@", the check value. That line is
+// none of the script's own, so the line after it is line 1.
+constexpr std::string_view kDecodedStart = ";\x0C";
+constexpr std::string_view kDecodedHeaderStart = ";\x0C@";
+
 struct LineOriginMarker {
   int textKind;  // 1 for plain text, 0 for decoded text
   int line;

@@ -154,7 +154,9 @@ void ScriptText::ResolveJump(ScriptLine& line, uint16_t position, bool isGoSub, 
 }
 
 LineOrigin ScriptText::GetScriptLineText(uint32_t offset, std::string_view file, bool isBody) const {
-  LineOrigin origin{.line = 1, .file = std::string(file)};
+  const auto headerSize = static_cast<uint32_t>(kDecodedHeaderStart.size());
+  const bool hasHeader = length_ >= headerSize && Slice(0, headerSize) == kDecodedHeaderStart;
+  LineOrigin origin{.line = hasHeader ? 0 : 1, .file = std::string(file)};
   std::optional<int> firstLine;
   bool counted = offset <= length_;
   for (uint32_t start = 0, at = 0; counted && at < offset; ++at) {
