@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# never_ending_scripts.sh ORN: orn.exe refuses, at once and without growing, a script named by a device or by a FIFO
-# whose writer never stops. Only the Linux side can make the FIFO.
+# never_ending_scripts_test.sh ORN.EXE: orn.exe refuses, at once and without growing, a script named by a device or
+# by a FIFO whose writer never stops. Only the Linux side can make the FIFO.
 set -euo pipefail
 orn=$1
 wine_test=$(dirname "$0")/../../scripts/wine-test
