@@ -18,7 +18,7 @@ enum { ORN_HIGHEST_LEVEL = 5, ORN_LEVEL_WIDE = 100000, ORN_MAX_FUNCTION_NUMBER =
 /* Requests other than function numbers. They arrive in all 32 bits, with a buffer and a number in place of the
    arguments and their count. */
 enum {
-  ORN_REQUEST_INITIALIZE = -1, /* buffer for an error text, and its size; a negative status refuses loading */
+  ORN_REQUEST_INITIALIZE = -1, /* a buffer of 256 characters for an error text, and 256; a negative status refuses */
   ORN_REQUEST_ENUMERATE = -2,  /* the row to fill, and its index */
   ORN_REQUEST_CLOSE = -3,
   ORN_REQUEST_ENUMERATE_V1 = 98,

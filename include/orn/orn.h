@@ -278,7 +278,8 @@ enum {
 /* Delivers the callee's result or, with a negative status, its error text. Returns the status to pass on. */
 typedef int AnswerProc(int status, void* reserved, ExtenderServices* services, const ExtenderValue* answer);
 
-/* The host's callback. The request is the row of its keyword table, or a notice. */
+/* The host's callback. The request is the row of its keyword table, or a notice. `context` is null for the host; an
+   extender gets 32 bits of its own there. While an extender is loaded, listed or closed, `answer` is null. */
 typedef int HostEntry(HWND window, uint64_t hostValue, uint32_t interfaceWord, uint32_t request, AnswerProc* answer,
                       ExtenderServices* services, uint32_t* context, ExtenderValue* arguments, int count,
                       ExtenderValue* result);

@@ -1,4 +1,5 @@
-// The host programs of the README and the embedding guide work as the pages say. Their C library writes CR LF.
+// The host programs of the README and the embedding guide, and the extender of its guide, work as the pages say.
+// The hosts' C library writes CR LF; orn.exe, which runs the extender, writes LF.
 #include <gtest/gtest.h>
 
 #include "support/child_process.h"
@@ -42,6 +43,31 @@ TEST(GuidePrograms, TheGuidesHostTellsHowARunEnded) {
   const Finished unstarted = RunToEnd(L"guide_host.exe", L"s.qxt");
   EXPECT_EQ(unstarted.status, 2u);
   EXPECT_EQ(unstarted.errors, "217:  Unable to access or process specified #include file\r\nmissing.qxt\r\n");
+}
+
+TEST(GuidePrograms, TheGuidesExtenderReadsAndSetsAVariable) {
+  ScratchFolder folder;
+  const struct {
+    const char* script;
+    DWORD status;
+    const char* output;
+    const char* errors;
+  } cases[] = {
+      {"Tally('total', 5)\nEcho(Tally('total', 2) : ' ' : total)", 0, "7 7\n", ""},
+      {"total = 'many'\nx = Tally('total', 1)", 1, "",
+       "s.qxt:3: ORN Extender Error: 1: Tally needs a number\nx = Tally('total', 1)\ntotal holds no integer\n"},
+      {"ErrorMode(@OFF)\ntotal = 'many'\nx = Tally('total', 1)\nEcho(LastError() : ' ' : total)", 0, "1 many\n", ""},
+      {"x = Tally('', 1)", 1, "",
+       "s.qxt:2: ORN Extender Error: 2: Tally cannot use the variable\nx = Tally('', 1)\n"
+       "the variable \"\" was refused with 2\n"},
+  };
+  for (const auto& [script, status, output, errors] : cases) {
+    WriteTestFile("s.qxt", std::string("AddExtender('tally.dll')\n") + script);
+    const Finished run = RunToEnd(L"orn.exe", L"--batch s.qxt");
+    EXPECT_EQ(run.status, status) << script;
+    EXPECT_EQ(run.output, output) << script;
+    EXPECT_EQ(run.errors, errors) << script;
+  }
 }
 
 }  // namespace
