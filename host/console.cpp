@@ -13,6 +13,21 @@ bool WriteBytes(HANDLE file, std::string_view bytes) {
   return WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
 }
 
+// Whether the log's folder has room for what a run writes to it. Where it has none, the engine would lose the entries
+// without a word. The last error tells why not.
+bool HasRoom(const char* name) {
+  constexpr size_t kRoomForEntries = 1 << 16;
+  const HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool written = WriteBytes(file, std::string(kRoomForEntries, ' '));
+  const DWORD cause = written || GetLastError() ? GetLastError() : ERROR_DISK_FULL;
+  SetFilePointerEx(file, {}, nullptr, FILE_BEGIN);
+  SetEndOfFile(file);
+  CloseHandle(file);
+  SetLastError(cause);
+  return written;
+}
+
 // Takes all that stands before the separator, and the separator, off the text.
 std::string_view TakeUntil(std::string_view& text, std::string_view separator) {
   const std::string_view head = text.substr(0, text.find(separator));
@@ -76,6 +91,17 @@ std::string ToCodePage(std::wstring_view text, UINT codePage) {
   return bytes;
 }
 
+std::wstring SystemMessage(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message(text ? text : L"", length);
+  LocalFree(text);
+  while (!message.empty() && iswspace(message.back())) message.pop_back();
+  return message.empty() ? L"error " + std::to_wstring(code) : message;
+}
+
 std::wstring FromCurrentFolder(std::wstring_view path) {
   std::wstring folder(GetCurrentDirectoryW(0, nullptr), L'\0');
   folder.resize(GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data()));
@@ -115,9 +141,16 @@ BoxLog::BoxLog() {
   char name[MAX_PATH] = "";
   GetTempPathA(sizeof folder, folder);
   // Without it, errors would end the run unheard.
-  if (!GetTempFileNameA(folder, "orn", 0, name))
-    throw std::runtime_error("cannot make a log file in " + std::string(folder));
+  if (!GetTempFileNameA(folder, "orn", 0, name)) {
+    const std::string cause = ToCodePage(SystemMessage());
+    throw std::runtime_error("cannot make a log file in " + std::string(folder) + ": " + cause);
+  }
   name_ = name;
+  if (!HasRoom(name)) {
+    const std::string cause = ToCodePage(SystemMessage());
+    DeleteFileA(name);
+    throw std::runtime_error("no room for the log file in " + std::string(folder) + ": " + cause);
+  }
   // A handle that reads no data stands in no writer's way.
   constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   watch_ = CreateFileA(name, FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);

@@ -11,6 +11,9 @@
 std::wstring ToWide(std::string_view text);
 std::string ToCodePage(std::wstring_view text, UINT codePage = CP_ACP);
 
+// The system's text for an error code, by default the thread's last error, without its line end.
+std::wstring SystemMessage(DWORD code = GetLastError());
+
 // The path from the current folder when it lies within, else as it stands.
 std::wstring FromCurrentFolder(std::wstring_view path);
 

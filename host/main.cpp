@@ -12,6 +12,7 @@
 #include "orn/encoded_script.h"
 #include "orn/orn.h"
 #include "output.h"
+#include "stops.h"
 
 namespace {
 
@@ -31,11 +32,15 @@ Runs an ORN script. The arguments become param1 to paramN, and their count param
 Output to a file or a pipe is written in blocks, at most 50 ms after its line, and always
 before what follows on standard error.
 
-Exit status: 0 when the script ran to its end, Exit or Return; 1 when an error, Cancel or
-Terminate stopped it, always with a line on standard error; 2 for bad usage or a script
-that cannot be read or started.)";
+Ctrl+C and Ctrl+Break stop the script after the statement in progress; a second one ends
+orn at once.
 
-enum ExitStatus { kFinished = 0, kStopped = 1, kNotStarted = 2 };
+Exit status: 0 when the script ran to its end, Exit or Return; 1 when an error, Cancel,
+Terminate or Ctrl+C stopped it, always with a line on standard error; 2 for bad usage or a
+script that cannot be read or started; 3 when output could not be written, said on standard
+error unless standard output was a pipe that its reader closed.)";
+
+enum ExitStatus { kFinished = 0, kStopped = 1, kNotStarted = 2, kOutputFailed = 3 };
 
 enum HostRow { kRowEnd = ORN_HOST_ROW_INTCONTROL_8, kRowVersion = ORN_HOST_ROW_VERSION, kRowEcho };
 
@@ -98,7 +103,9 @@ int ServeEngine(HWND, uint64_t, uint32_t, uint32_t request, AnswerProc* answer, 
     PrintLoggedBoxes();
     output->PrintLine(STD_OUTPUT_HANDLE, ArgumentText(arguments[0]));
   }
-  return answer(ORN_STATUS_OK, nullptr, services, &result);
+  // Output that cannot be written ends the run as soon as it is known.
+  const bool failed = output->FirstFailure().code != ERROR_SUCCESS;
+  return answer(failed ? ORN_STATUS_STOP : ORN_STATUS_OK, nullptr, services, &result);
 }
 
 std::string ReadScript(const std::wstring& name) {
@@ -106,7 +113,8 @@ std::string ReadScript(const std::wstring& name) {
   if (!bytes && GetLastError() == ERROR_BAD_FILE_TYPE) {
     throw std::runtime_error("cannot read " + ToCodePage(name) + ": it is a device or a pipe, not a file");
   }
-  if (!bytes) throw std::runtime_error("cannot read " + ToCodePage(name));
+  const std::string cause = bytes ? "" : ToCodePage(SystemMessage());
+  if (!bytes) throw std::runtime_error("cannot read " + ToCodePage(name) + ": " + cause);
   return std::move(*bytes);
 }
 
@@ -140,15 +148,28 @@ std::wstring WhyStopped(int64_t error) {
   constexpr int64_t kFirstControlCode = 9000;
   constexpr int64_t kCancel = 9999;
   if (error == kCancel) return L"orn: the script was cancelled";
+  if (StoppedByUser()) return L"orn: the script was stopped by Ctrl+C";
   if (error == 0 || error >= kFirstControlCode) return L"orn: the script was stopped";
   return L"orn: the script stopped on error " + std::to_wstring(error);
 }
 
+// Batch mode cannot run without its log, which shows boxes and errors.
+std::unique_ptr<BoxLog> MakeBoxLog(bool batch) {
+  try {
+    return std::make_unique<BoxLog>();
+  } catch (const std::runtime_error&) {
+    if (batch) throw;
+    return nullptr;
+  }
+}
+
 ExitStatus RunScript(std::span<const std::wstring> words, bool batch) {
   std::string script = ReadScript(words[0]);
-  if (batch) boxLog = std::make_unique<BoxLog>();
+  boxLog = MakeBoxLog(batch);
   Instance engine(ServeEngine, kKeywords, reinterpret_cast<uint64_t>(GetModuleHandleW(nullptr)));
-  if (batch) engine.Service(ORN_SERVICE_SET_LOG_MODE, boxLog->Name(), nullptr, 1);
+  // With a display the log mode stays off, but a script that turns it on without naming a file is heard too.
+  constexpr int kKeepLogMode = -1;
+  if (boxLog) engine.Service(ORN_SERVICE_SET_LOG_MODE, boxLog->Name(), nullptr, batch ? 1 : kKeepLogMode);
   engine.Service(ORN_SERVICE_SET_VERSION, "orn " ORN_VERSION, "The ORN console host");
   engine.Service(ORN_SERVICE_SET_SCRIPT_FILE, FullName(words[0]).c_str());
   engine.Service(ORN_SERVICE_SET_NOTICES, nullptr, nullptr, ORN_NOTIFY_CALL);
@@ -158,11 +179,15 @@ ExitStatus RunScript(std::span<const std::wstring> words, bool batch) {
                        engine.Service(ORN_SERVICE_DECODE_SCRIPT, script.data(), nullptr, 0, std::ssize(script));
   // With a line to pass, even an empty script ends as one that ran.
   if (script.empty() || script[0] == '\0' || script == "\xFF\xFE" || script == "\xFE\xFF") script = ";";
-  if (!isPlain || !engine.Run(script)) throw std::runtime_error("cannot start " + ToCodePage(words[0]));
+  StopsGoTo(engine.Engine());
+  const bool ran = isPlain && engine.Run(script);
+  StopsGoTo(nullptr);
+  if (!ran) throw std::runtime_error("cannot start " + ToCodePage(words[0]));
   // A status of 1 always comes with a line that tells why.
   const ExitStatus status = Outcome(engine);
   PrintLoggedBoxes();
-  if (status == kStopped && !errorPrinted) {
+  const bool outputFailed = output->FirstFailure().code != ERROR_SUCCESS;
+  if (status == kStopped && !errorPrinted && !outputFailed) {
     output->PrintLine(STD_ERROR_HANDLE, WhyStopped(engine.Service(ORN_SERVICE_LAST_ERROR)));
   }
   return status;
@@ -176,8 +201,13 @@ std::string AnsiText(std::string bytes) {
   return ToCodePage(wide.c_str());
 }
 
+// Told with the usage.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 ExitStatus Encode(std::span<const std::wstring> words, bool checked) {
-  if (words.size() < 2 || words.size() > (checked ? 3 : 2)) throw std::runtime_error("wrong arguments; see orn --help");
+  if (words.size() < 2 || words.size() > (checked ? 3 : 2)) throw UsageError("wrong arguments for --encode");
   std::string body = AnsiText(ReadScript(words[0]));
   const std::string code = words.size() > 2 ? ToCodePage(words[2]) : "";
 
@@ -193,7 +223,7 @@ ExitStatus Encode(std::span<const std::wstring> words, bool checked) {
 
 ExitStatus Main(std::span<const std::wstring> words) {
   bool batch = !HasDisplay();
-  for (; !words.empty() && (words[0].starts_with(L"--") || words[0] == L"-h"); words = words.subspan(1)) {
+  for (; !words.empty() && words[0].size() > 1 && words[0].starts_with(L'-'); words = words.subspan(1)) {
     const std::wstring& option = words[0];
     if (option == L"--help" || option == L"-h" || option == L"--version") {
       output->PrintLine(STD_OUTPUT_HANDLE, option == L"--version" ? L"orn " ORN_VERSION : kUsage);
@@ -201,11 +231,41 @@ ExitStatus Main(std::span<const std::wstring> words) {
     }
     if (option == L"--encode" || option == L"--encode=unchecked")
       return Encode(words.subspan(1), option == L"--encode");
-    if (option != L"--batch") throw std::runtime_error("unknown option " + ToCodePage(option) + "; see orn --help");
+    if (option != L"--batch") throw UsageError("unknown option " + ToCodePage(option));
     batch = true;
   }
-  if (words.empty()) throw std::runtime_error("no script given; see orn --help");
+  if (words.empty()) throw UsageError("no script given");
   return RunScript(words, batch);
+}
+
+// The status once all output is written. A failed write makes it kOutputFailed, and is told in a last line, except
+// when the reader of the output pipe went away: then the run ends without a word, as a Unix tool ends on SIGPIPE.
+ExitStatus OutputStatus(ExitStatus status) {
+  output->Flush();
+  const ConsoleOutput::Failure failure = output->FirstFailure();
+  if (failure.code == ERROR_SUCCESS) return status;
+  const bool readerLeft =
+      failure.stream == STD_OUTPUT_HANDLE &&
+      (failure.code == ERROR_BROKEN_PIPE || failure.code == ERROR_NO_DATA || failure.code == ERROR_PIPE_NOT_CONNECTED);
+  if (!readerLeft) {
+    const wchar_t* stream = failure.stream == STD_OUTPUT_HANDLE ? L"standard output" : L"standard error";
+    output->PrintLine(STD_ERROR_HANDLE,
+                      L"orn: cannot write to " + std::wstring(stream) + L": " + SystemMessage(failure.code));
+  }
+  return kOutputFailed;
+}
+
+ExitStatus MainCaught(std::span<const std::wstring> words) {
+  try {
+    const ExitStatus status = Main(words);
+    PrintLoggedBoxes();
+    return status;
+  } catch (const std::exception& failure) {
+    PrintLoggedBoxes();
+    output->PrintLine(STD_ERROR_HANDLE, L"orn: " + ToWide(failure.what()));
+    if (dynamic_cast<const UsageError*>(&failure)) output->PrintLine(STD_ERROR_HANDLE, kUsage);
+    return kNotStarted;
+  }
 }
 
 }  // namespace
@@ -213,13 +273,6 @@ ExitStatus Main(std::span<const std::wstring> words) {
 int wmain(int count, wchar_t** arguments) {
   ConsoleOutput console;
   output = &console;
-  try {
-    const ExitStatus status = Main(std::vector<std::wstring>(arguments + 1, arguments + count));
-    PrintLoggedBoxes();
-    return status;
-  } catch (const std::exception& failure) {
-    PrintLoggedBoxes();
-    output->PrintLine(STD_ERROR_HANDLE, L"orn: " + ToWide(failure.what()));
-    return kNotStarted;
-  }
+  WatchForStops(console, kStopped);
+  return OutputStatus(MainCaught(std::vector<std::wstring>(arguments + 1, arguments + count)));
 }

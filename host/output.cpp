@@ -4,10 +4,16 @@
 
 namespace {
 
-void WriteBytes(HANDLE file, std::string_view bytes) {
+// The system's error code, or 0 when all was written.
+DWORD WriteBytes(HANDLE file, std::string_view bytes) {
   for (DWORD written = 0; !bytes.empty(); bytes.remove_prefix(written)) {
-    if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) || written == 0) return;
+    if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+      const DWORD code = GetLastError();
+      return code ? code : ERROR_WRITE_FAULT;
+    }
+    if (written == 0) return ERROR_WRITE_FAULT;
   }
+  return ERROR_SUCCESS;
 }
 
 // Holds the lock for a scope.
@@ -43,24 +49,25 @@ ConsoleOutput::Stream ConsoleOutput::Open(DWORD stream) {
   return {handle, GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode)};
 }
 
-void ConsoleOutput::Write(const Stream& stream, std::wstring_view line) {
-  if (stream.isConsole) {
-    DWORD written = 0;
-    WriteConsoleW(stream.handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-  } else {
-    WriteBytes(stream.handle, ToCodePage(line, CP_UTF8));
-  }
+DWORD ConsoleOutput::Write(const Stream& stream, std::wstring_view line) {
+  if (!stream.isConsole) return WriteBytes(stream.handle, ToCodePage(line, CP_UTF8));
+  DWORD written = 0;
+  if (WriteConsoleW(stream.handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr)) return 0;
+  const DWORD code = GetLastError();
+  return code ? code : ERROR_WRITE_FAULT;
 }
 
 void ConsoleOutput::PrintLine(DWORD stream, std::wstring_view text) {
   const std::wstring line = std::wstring(text) + L'\n';
   const Locked locked(lock_);
+  const bool outputFailed = failure_.code != ERROR_SUCCESS && failure_.stream == STD_OUTPUT_HANDLE;
+  if (stream == STD_OUTPUT_HANDLE && outputFailed) return;
   if (stream != STD_OUTPUT_HANDLE || output_.isConsole) {
     FlushLocked();
-    return Write(stream == STD_OUTPUT_HANDLE ? output_ : error_, line);
+    return WriteLocked(stream, line);
   }
   if (!flusher_) flusher_ = CreateThread(nullptr, 0, FlushLater, this, 0, nullptr);
-  if (!flusher_) return Write(output_, line);
+  if (!flusher_) return WriteLocked(stream, line);
   if (waiting_.empty()) SetEvent(arrived_);
   waiting_ += ToCodePage(line, CP_UTF8);
   if (waiting_.size() >= kBufferSize) FlushLocked();
@@ -71,9 +78,36 @@ void ConsoleOutput::Flush() {
   FlushLocked();
 }
 
+void ConsoleOutput::FlushAndPrintAtOnce(std::wstring_view line) {
+  if (TryEnterCriticalSection(&lock_)) {
+    FlushLocked();
+    LeaveCriticalSection(&lock_);
+  }
+  Write(error_, std::wstring(line) + L'\n');
+}
+
+ConsoleOutput::Failure ConsoleOutput::FirstFailure() const {
+  const Locked locked(lock_);
+  return failure_;
+}
+
+void ConsoleOutput::WriteLocked(DWORD stream, std::wstring_view line) {
+  if (const DWORD code = Write(stream == STD_OUTPUT_HANDLE ? output_ : error_, line)) Fail(stream, code);
+}
+
 void ConsoleOutput::FlushLocked() {
-  WriteBytes(output_.handle, waiting_);
+  if (waiting_.empty()) return;
+  const bool outputFailed = failure_.code != ERROR_SUCCESS && failure_.stream == STD_OUTPUT_HANDLE;
+  if (const DWORD code = outputFailed ? ERROR_SUCCESS : WriteBytes(output_.handle, waiting_)) {
+    Fail(STD_OUTPUT_HANDLE, code);
+  }
   waiting_.clear();
+}
+
+void ConsoleOutput::Fail(DWORD stream, DWORD code) {
+  if (failure_.code != ERROR_SUCCESS) return;
+  failure_ = {stream, code};
+  if (notice_) notice_();
 }
 
 DWORD WINAPI ConsoleOutput::FlushLater(void* output) {

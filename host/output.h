@@ -9,10 +9,18 @@
 // A console gets each line at once, in UTF-16. A file or a pipe gets UTF-8, and its lines wait in a buffer, which is
 // written when it is full, before anything goes to standard error, at most kFlushDelay after its first line, and at
 // the end. So the lines keep their order with standard error and show at once, and a line costs no system call.
+//
+// The first write that fails is kept, whichever thread made it. From then on standard output takes nothing more,
+// while standard error still takes the line that tells why the run ended.
 class ConsoleOutput {
  public:
   static constexpr DWORD kFlushDelay = 50;  // milliseconds
   static constexpr size_t kBufferSize = 1 << 16;
+
+  struct Failure {
+    DWORD stream = 0;  // STD_OUTPUT_HANDLE or STD_ERROR_HANDLE
+    DWORD code = ERROR_SUCCESS;
+  };
 
   ConsoleOutput();
   ConsoleOutput(const ConsoleOutput&) = delete;
@@ -22,6 +30,13 @@ class ConsoleOutput {
   // `stream` is STD_OUTPUT_HANDLE or STD_ERROR_HANDLE.
   void PrintLine(DWORD stream, std::wstring_view text);
   void Flush();
+  // For a process that is about to be killed: writes what waits, unless another thread is writing, and the line to
+  // standard error, without waiting for any lock.
+  void FlushAndPrintAtOnce(std::wstring_view line);
+
+  Failure FirstFailure() const;
+  // `notice` is called once, on the thread whose write failed first.
+  void NotifyFailure(void (*notice)()) { notice_ = notice; }
 
  private:
   struct Stream {
@@ -30,14 +45,18 @@ class ConsoleOutput {
   };
 
   static Stream Open(DWORD stream);
-  static void Write(const Stream& stream, std::wstring_view line);
+  static DWORD Write(const Stream& stream, std::wstring_view line);
   static DWORD WINAPI FlushLater(void* output);
+  void WriteLocked(DWORD stream, std::wstring_view line);
   void FlushLocked();
+  void Fail(DWORD stream, DWORD code);
 
   const Stream output_ = Open(STD_OUTPUT_HANDLE);
   const Stream error_ = Open(STD_ERROR_HANDLE);
-  CRITICAL_SECTION lock_{};
+  mutable CRITICAL_SECTION lock_{};
   std::string waiting_;
+  Failure failure_;
+  void (*notice_)() = nullptr;
   HANDLE arrived_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   HANDLE stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE flusher_ = nullptr;

@@ -361,6 +361,10 @@ enum {
   ORN_SERVICE_CHECK_FILE = 53
 };
 
+/* Bits of ORN_SERVICE_RUN_CONTROL_BITS, which a script sets with IntControl 12: no message when the run is stopped,
+   and Ctrl+Break ignored. */
+enum { ORN_RUN_STOPS_SILENTLY = 4, ORN_RUN_IGNORES_BREAK = 8 };
+
 /* Error numbers with which a run can end although nothing went wrong, or nothing new. 9014, an error that a host
    function or an extender reported, has no name here. */
 enum { ORN_END_EXIT = 9000, ORN_END_IN_CALLED_SCRIPT = 9013, ORN_END_IN_FUNCTION = 9015, ORN_END_BY_HOST = 9019 };

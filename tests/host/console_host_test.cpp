@@ -104,9 +104,12 @@ TEST(ConsoleHost, TellsHowTheScriptEnded) {
     WriteTestFile("s.qxt", script);
     EXPECT_EQ(Orn(L"--batch s.qxt"), expected) << script;
   }
-  EXPECT_EQ(Orn(L"none.qxt"), "2||orn: cannot read none.qxt\n");
+  EXPECT_EQ(Orn(L"none.qxt"), "2||orn: cannot read none.qxt: File not found.\n");
   EXPECT_EQ(Orn(L"Z:\\dev\\zero"), "2||orn: cannot read Z:\\dev\\zero: it is a device or a pipe, not a file\n");
-  EXPECT_EQ(Orn(L"--fast s.qxt"), "2||orn: unknown option --fast; see orn --help\n");
+  for (const wchar_t* option : {L"--fast", L"-x"}) {
+    const std::string usage = "2||orn: unknown option " + Narrow(option) + "\nUsage: orn [--batch]";
+    EXPECT_TRUE(Orn(option + std::wstring(L" s.qxt")).starts_with(usage)) << Narrow(option);
+  }
   for (const wchar_t* option : {L"-h", L"--help"}) EXPECT_TRUE(Orn(option).starts_with("0|Usage: orn [--batch]"));
 }
 
@@ -218,6 +221,14 @@ TEST(ConsoleHost, CancelsEveryDialogWhenNoOneCanAnswer) {
   const std::string failed = Orn(L"s.qxt");
   EXPECT_TRUE(failed.starts_with("1||")) << failed;
   EXPECT_NE(failed.find("3052"), std::string::npos) << failed;
+}
+
+// A notice is no question: it is shown as a box is, and the script waits its time as with a window.
+TEST(ConsoleHost, ShowsANoticeAndWaitsItsTime) {
+  WriteTestFile("s.qxt", "Echo(Display(1, 'Notice', 'Some news'))");
+  const ULONGLONG start = GetTickCount64();
+  EXPECT_EQ(Orn(L"--batch s.qxt"), "0|0\n|Notice\nSome news\n");
+  EXPECT_GE(GetTickCount64() - start, 900u);
 }
 
 TEST(ConsoleHost, EncodesScriptsThatRunAndCanBeCalled) {

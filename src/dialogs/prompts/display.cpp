@@ -1,4 +1,5 @@
 // Display: a notice that goes away by itself.
+#include "core/diagnostics/boxes.h"
 #include "core/diagnostics/modal.h"
 #include "core/language/call.h"
 #include "dialogs/prompts/prompt.h"
@@ -139,8 +140,10 @@ void Display(Call& call) {
                 .title = Shown(Truncated(call.Text<Char>(2), kMaxPromptText)),
                 .text = Shown(Truncated(call.Text<Char>(3), kMaxNoticeText)),
                 .remaining = seconds * kMilliseconds,
-                .hidden = asked < 0};
+                .hidden = asked < 0 || call.bds.settings.logMode};
   const ModalScope modal(call.bds);
+  // In log mode the notice is written to the log as a box is, and the script still waits its time, unseen.
+  if (call.bds.settings.logMode) ShowLongMessage(call.bds, call.bds.host.window, notice.text, notice.title, MB_OK);
   ModalDialogBox(L"TDISPLAY", call.bds.host.window, CopyrightWndProc, &notice);
   call.Return(notice.dismissed);
 }

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# orn.exe as it meets the Linux side: SIGINT, a pipe that its reader closes, output that cannot be written, and a TEMP
+# without room. None of these can be made from inside Wine.
+#   console_host_outside_test.sh ORN.EXE
+set -euo pipefail
+source "$(dirname "$0")/../../scripts/common.sh"
+orn_exe=$1
+unset DISPLAY
+
+# A prefix of the test pool that nothing else uses, taken as scripts/wine-test takes one.
+mkdir -p "$wine_dir"
+for ((slot = 0; ; slot++)); do
+  exec 8>"$wine_dir/test-$slot.lock"
+  if flock -n 8; then break; fi
+done
+start_prefix "$wine_dir/test-$slot" 8>&-
+
+work=$(mktemp -d)
+full=$work/full
+cleanup() {
+  mountpoint -q "$full" && umount "$full"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+
+failures=0
+# check WHAT EXPECTED ACTUAL
+check() {
+  [ "$2" == "$3" ] && return 0
+  printf 'FAILED: %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3" >&2
+  failures=$((failures + 1))
+}
+
+orn() { timeout 60 wine "$orn_exe" --batch "$@" 8>&-; }
+
+# await CONDITION...: true once the command succeeds, false after 20 seconds.
+await() {
+  for ((tries = 0; tries < 400; tries++)); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+ended() { ! kill -0 "$1" 2>/dev/null; }
+lines() { wc -l <out; }
+more_lines() { [ "$(lines)" -gt "$1" ]; }
+
+# Ctrl+C, as the terminal sends it: a SIGINT once the script runs. Each row is a name, the script, how many SIGINTs it
+# gets, the status and a pattern for standard error (both with \n for a line end). A script whose Ctrl+Break is ignored
+# must go on after the first.
+interrupts=(
+  "loop|Echo('on')\nWhile 1\nEndWhile|1|1|s.qxt:[23]: 194: Execution terminated by user request\n*"
+  "delay|Echo('on')\nDelay(30)|1|1|s.qxt:2: 194: Execution terminated by user request\nDelay(30)"
+  "silent|IntControl(12, 4, 0, 0, 0)\nEcho('on')\nWhile 1\nEndWhile|1|1|orn: the script was stopped by Ctrl+C"
+  "ignored|IntControl(12, 8, 0, 0, 0)\nWhile 1\nEcho('on')\nDelay(0.05)\nEndWhile|2|1|orn: ended at once by a second Ctrl+C"
+)
+for row in "${interrupts[@]}"; do
+  IFS='|' read -r name script signals status pattern <<<"$row"
+  pattern=$(printf '%b' "$pattern")
+  printf '%b\n' "$script" >s.qxt
+  : >out
+  wine "$orn_exe" --batch s.qxt </dev/null >out 2>err 8>&- &
+  pid=$!
+  await grep -q on out || check "$name: started" started "not started"
+  for ((signal = 1; signal <= signals; signal++)); do
+    if ((signal > 1)); then
+      before=$(lines)
+      await more_lines $((before + 2)) || check "$name: goes on after the first" "more lines" "$(lines)"
+    fi
+    kill -INT "$pid" 2>/dev/null || check "$name: running at SIGINT $signal" running ended
+  done
+  await ended "$pid" || {
+    check "$name: ended" ended "still running"
+    kill -KILL "$pid"
+  }
+  wait "$pid" && actual=0 || actual=$?
+  check "$name: status" "$status" "$actual"
+  [[ $(cat err) == $pattern ]] || check "$name: standard error" "$pattern" "$(cat err)"
+done
+
+# A reader that goes away ends the run at once and quietly, both an endless one and one that would end.
+printf 'i = 0\nWhile 1\ni = i + 1\nEcho(i)\nEndWhile\n' >endless.qxt
+printf 'For i = 1 To 100000\nEcho(i)\nNext\nFilePut("ended", "")\n' >finite.qxt
+for script in endless finite; do
+  { orn $script.qxt 2>err && echo 0 >status || echo $? >status; } | head -3 >out
+  check "$script | head: output" "$(printf '1\n2\n3')" "$(cat out)"
+  check "$script | head: status" 3 "$(cat status)"
+  check "$script | head: standard error" "" "$(cat err)"
+done
+check "finite | head: stopped" "" "$(ls ended 2>/dev/null)"
+
+# Any other failed write: one line that names the cause. Lines that were written stay whole before the failure.
+printf 'Echo("hello")\n' >hello.qxt
+orn hello.qxt >/dev/full 2>err && actual=0 || actual=$?
+check "/dev/full: status" 3 "$actual"
+check "/dev/full: standard error" "orn: cannot write to standard output: Disk full." "$(cat err)"
+orn hello.qxt >&- 2>err && actual=0 || actual=$?
+check "closed: status" 3 "$actual"
+check "closed: standard error" "orn: cannot write to standard output: Invalid handle." "$(cat err)"
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "The full volumes need root to be mounted; those cases were left out." >&2
+  ((failures == 0)) && exit 77
+  exit 1
+fi
+mkdir "$full"
+mount -t tmpfs -o size=64k tmpfs "$full"
+printf 'For i = 1 To 20000\nEcho("line " : i)\nNext\n' >lines.qxt
+orn lines.qxt >"$full/out" 2>err && actual=0 || actual=$?
+check "full disk: status" 3 "$actual"
+check "full disk: standard error" "orn: cannot write to standard output: Disk full." "$(cat err)"
+for ((i = 1; i <= 20000; i++)); do echo "line $i"; done >expected
+size=$(stat -c %s "$full/out")
+[ "$size" -gt 60000 ] && cmp -s -n "$size" expected "$full/out" || check "full disk: output kept" "a start" "$size bytes"
+
+# Batch mode needs room for its log in TEMP before it starts.
+rm "$full/out"
+head -c 1M /dev/zero >"$full/filler" 2>/dev/null || true
+temp="Z:${full//\//\\}"
+printf 'Message("Title", "Text")\n' >box.qxt
+timeout 60 wine cmd /c "set TEMP=$temp&& set TMP=$temp&& Z:${orn_exe//\//\\} --batch box.qxt" >out 2>err 8>&- &&
+  actual=0 || actual=$?
+check "TEMP without room: status" 2 "$actual"
+check "TEMP without room: standard error" "orn: no room for the log file in $temp\\: Disk full." "$(tr -d '\r' <err)"
+
+exit $((failures > 0))
