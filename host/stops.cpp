@@ -13,7 +13,10 @@ ConsoleOutput* output = nullptr;
 DWORD killed = 1;
 HWND window = nullptr;
 HGLOBAL engine = nullptr;
-std::atomic<int> interruptions = 0;
+// A wrapper such as timeout signals the process and then its whole group, so one interruption can arrive twice within
+// a moment; a person cannot press Ctrl+C twice that fast.
+constexpr ULONGLONG kOneInterruption = 100;  // milliseconds
+std::atomic<ULONGLONG> firstInterruption = 0;
 bool stoppedByUser = false;
 
 int64_t Service(int code, int64_t number = 0) { return DLLServices(engine, code, nullptr, nullptr, number, nullptr); }
@@ -32,10 +35,13 @@ LRESULT CALLBACK Receive(HWND to, UINT message, WPARAM cause, LPARAM detail) {
 
 BOOL WINAPI OnControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  if (interruptions++ == 0) {
+  const ULONGLONG now = GetTickCount64();
+  ULONGLONG first = 0;
+  if (firstInterruption.compare_exchange_strong(first, now)) {
     PostMessageW(window, kStopMessage, kUser, 0);
     return TRUE;
   }
+  if (now - first < kOneInterruption) return TRUE;
   output->FlushAndPrintAtOnce(L"orn: ended at once by a second Ctrl+C");
   TerminateProcess(GetCurrentProcess(), killed);
   return TRUE;

@@ -66,7 +66,8 @@ for row in "${interrupts[@]}"; do
   for ((signal = 1; signal <= signals; signal++)); do
     if ((signal > 1)); then
       before=$(lines)
-      await more_lines $((before + 2)) || check "$name: goes on after the first" "more lines" "$(lines)"
+      # Far enough apart to be two presses: signals within 100 ms count as one.
+      await more_lines $((before + 4)) || check "$name: goes on after the first" "more lines" "$(lines)"
     fi
     kill -INT "$pid" 2>/dev/null || check "$name: running at SIGINT $signal" running ended
   done
@@ -78,6 +79,12 @@ for row in "${interrupts[@]}"; do
   check "$name: status" "$status" "$actual"
   [[ $(cat err) == $pattern ]] || check "$name: standard error" "$pattern" "$(cat err)"
 done
+
+# timeout signals the process and then its group: that is one interruption, not two.
+printf "Echo('on')\nWhile 1\nEndWhile\n" >s.qxt
+timeout -s INT 5 wine "$orn_exe" --batch s.qxt </dev/null >out 2>err 8>&- || true
+[[ $(cat err) == "s.qxt:"[23]": 194: Execution terminated by user request"* ]] ||
+  check "timeout: standard error" "the run stopped with 194" "$(cat err)"
 
 # A reader that goes away ends the run at once and quietly, both an endless one and one that would end.
 printf 'i = 0\nWhile 1\ni = i + 1\nEcho(i)\nEndWhile\n' >endless.qxt
