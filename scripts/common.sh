@@ -5,7 +5,7 @@ wine_dir=$root/build/wine
 
 build_packages=(cmake ninja-build clang-19 lld-19 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
                 wine wine64 wine64-tools libwine-dev fonts-wine libgnutls30 util-linux)
-check_packages=(clang-format-19 xvfb xauth mount e2fsprogs)
+check_packages=(clang-format-19 xvfb xauth mount e2fsprogs xdotool x11-apps x11-utils imagemagick)
 tidy_packages=(clang-tidy-19)
 
 # need_packages NAME...: installs those of the Debian packages that are missing.
