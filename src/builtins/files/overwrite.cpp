@@ -67,7 +67,7 @@ OverwriteAnswer AskUser(Question question) {
   if (NoOneToAnswer(bds, MessageText(Message::ConfirmFileReplace), std::string_view())) return OverwriteAnswer::Cancel;
   {
     const ModalScope scope(bds);
-    ModalDialogBox(L"FILEWARN", bds.host.window, OverwriteProc, &question);
+    ModalDialogBox(bds, L"FILEWARN", bds.host.window, OverwriteProc, &question);
   }
   PumpMessages(bds);
   SetCursor(bds.run.mouseCursor);

@@ -58,11 +58,13 @@ bool TellExecuteError(BDS& bds, std::string_view message) {
 
 int ShowLongMessage(BDS& bds, HWND owner, std::string_view text, std::string_view caption, UINT style) {
   if (bds.settings.logMode) return LogBox(bds, owner, CutForBox(text), caption);
+  const ClearOfOtherWindows placed(bds);
   return MessageBoxW(owner, Widen(CutForBox(text)).c_str(), Widen(caption).c_str(), style);
 }
 
 int ShowLongMessage(BDS& bds, HWND owner, std::wstring_view text, std::wstring_view caption, UINT style) {
   if (bds.settings.logMode) return LogBox(bds, owner, Narrow(CutForBox(text)), Narrow(caption));
+  const ClearOfOtherWindows placed(bds);
   return MessageBoxW(owner, CutForBox(text).c_str(), std::wstring(caption).c_str(), style);
 }
 
@@ -84,6 +86,7 @@ int EngineMessageBox(BDS& bds, HWND owner, std::string_view text, std::string_vi
   const std::wstring wideText = Widen(text);
   const std::wstring wideCaption = Widen(caption);
   const ModalScope modal(bds, owner);
+  const ClearOfOtherWindows placed(bds);
   return MessageBoxW(owner, wideText.c_str(), wideCaption.c_str(), style | MB_SETFOREGROUND);
 }
 

@@ -116,7 +116,7 @@ bool DebugStep(BDS& bds, std::string_view nextLine, Fate fate) {
   bool goesOn;
   {
     const InputUnblocked unblocked(bds);
-    goesOn = ModalDialogBox(L"DEBUG", bds.host.window, DebugProc, &step) != 0;
+    goesOn = ModalDialogBox(bds, L"DEBUG", bds.host.window, DebugProc, &step) != 0;
   }
   TimedMessageWait(bds, kSettleTime);
   PumpMessages(bds);

@@ -140,7 +140,7 @@ void Obey(ShownError& error, HWND dialog, int command) {
       return;
     case IDC_ERROR_TRACEBACK: {
       const ModalScope modal(error.bds);
-      ModalDialogBox(L"STACKINFO", dialog, TracebackDlgProc, &error);
+      ModalDialogBox(error.bds, L"STACKINFO", dialog, TracebackDlgProc, &error);
       ForceForegroundWindow(error.bds, dialog);
       return;
     }
@@ -180,8 +180,8 @@ bool RunErrorDialog(BDS& bds, std::string_view message, std::string_view context
 
   const Restorer pending(bds.error, Message::None);
   const ModalScope modal(bds, "SystemHand");
-  const INT_PTR answer =
-      ModalDialogBox(choice == Choice::StopOnly ? L"ERRORMSG" : L"ERRORMSGB", bds.host.window, ErrorMsgProc, &error);
+  const INT_PTR answer = ModalDialogBox(bds, choice == Choice::StopOnly ? L"ERRORMSG" : L"ERRORMSGB", bds.host.window,
+                                        ErrorMsgProc, &error);
   if (answer == IDC_ERROR_SUPPORT) OpenUrl(bds, browser.value_or(""), bds.settings.webHelpAddress);
   return choice == Choice::ContinueOrExit && answer == IDOK;
 }

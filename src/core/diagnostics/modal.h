@@ -25,9 +25,34 @@ class ModalScope : InputUnblocked {
   ModalScope(BDS& bds, HWND owner);
 };
 
+// While it lives, the first box or dialog that opens on this thread is kept from lying wholly inside another shown
+// window of the process, such as the engine's dialog that opened it: it is moved to stand out over that window's top
+// edge, or its bottom edge where the screen has no room above. Wine's X11 driver leaves a window that lies wholly
+// inside another of its process black on the X screen, and without the keyboard, until something moves it. The host's
+// own window is left out, since every box may lie within a large one.
+class ClearOfOtherWindows {
+ public:
+  explicit ClearOfOtherWindows(const BDS& bds);
+  ClearOfOtherWindows(const ClearOfOtherWindows&) = delete;
+  ClearOfOtherWindows& operator=(const ClearOfOtherWindows&) = delete;
+  ~ClearOfOtherWindows();
+
+ private:
+  static LRESULT CALLBACK PlaceOnActivation(int code, WPARAM window, LPARAM details);
+
+  const HWND hostRoot_;
+  ClearOfOtherWindows* const outer_;
+  HWND opened_ = nullptr;
+  bool placed_ = false;
+  const HHOOK hook_;
+};
+
 // Runs a dialog of the engine's resources; -1 when it cannot be created. The procedure reaches `state` through
 // DialogState.
 INT_PTR ModalDialogBox(const wchar_t* templateName, HWND owner, DLGPROC procedure, void* state);
+// The same, kept clear of the other windows of the process (ClearOfOtherWindows), as every dialog that may open over
+// another of the engine's is.
+INT_PTR ModalDialogBox(const BDS& bds, const wchar_t* templateName, HWND owner, DLGPROC procedure, void* state);
 
 // Called first in a dialog procedure. Null for the few messages that come before WM_INITDIALOG.
 template <class State>

@@ -57,7 +57,7 @@ int DoDllAbout(BDS* bds, HWND owner, int16_t mode, const char* versionLine, cons
     if (mode != ORN_ABOUT_SHOW) return 0;
     if (NoOneToAnswer(*bds, KeywordIdentifier(Keyword::About), std::string_view())) return 1;
     const ModalScope modal(*bds);
-    if (ModalDialogBox(L"NEWABOUT", owner, AboutProc, bds) <= 0) MessageBeep(MB_OK);
+    if (ModalDialogBox(*bds, L"NEWABOUT", owner, AboutProc, bds) <= 0) MessageBeep(MB_OK);
     return 1;
   });
 }

@@ -144,7 +144,7 @@ void Display(Call& call) {
   const ModalScope modal(call.bds);
   // In log mode the notice is written to the log as a box is, and the script still waits its time, unseen.
   if (call.bds.settings.logMode) ShowLongMessage(call.bds, call.bds.host.window, notice.text, notice.title, MB_OK);
-  ModalDialogBox(L"TDISPLAY", call.bds.host.window, CopyrightWndProc, &notice);
+  ModalDialogBox(call.bds, L"TDISPLAY", call.bds.host.window, CopyrightWndProc, &notice);
   call.Return(notice.dismissed);
 }
 

@@ -52,7 +52,7 @@ bool Prompt::Ask(std::string_view kind, const wchar_t* templateName, DLGPROC pro
   if (NoOneToAnswer(bds_, kind, title_)) return Fail(bds_, Message::Cancel);
   const INT_PTR outcome = [&] {
     const ModalScope modal(bds_);
-    return ModalDialogBox(templateName, bds_.host.window, procedure, this);
+    return ModalDialogBox(bds_, templateName, bds_.host.window, procedure, this);
   }();
   // The windows that the dialog covered get the time to repaint. Script code may run meanwhile.
   const Message error = std::exchange(bds_.error, Message::None);

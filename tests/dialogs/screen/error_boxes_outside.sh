@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# error_boxes_outside.sh ORN_EXE KEY TITLE: the error dialog of a failing script, seen and answered as a person would.
-# It runs the real console host on an X screen of its own, presses KEY (alt+t, alt+m) from outside the Wine process,
-# and expects the box called TITLE to show a light face with dark text in the X server's picture within 2 s, Enter to
-# close it, Enter to close the dialog, and the run to end on error 3052. A failure keeps its screenshots.
+# error_boxes_outside.sh ORN_EXE KEY TITLE [SCRIPT WINDOW]: a box that one of the engine's dialogs opens, seen and
+# answered as a person would. It runs the real console host on an X screen of its own, on SCRIPT (by default one that
+# fails at once), waits for the dialog called WINDOW (by default the error dialog) to show, presses KEY (alt+t, alt+m)
+# from outside the Wine process, and expects the box called TITLE to show a light face with dark text in the X
+# server's picture within 2 s, Enter to close it, the error dialog to show, Enter to close that, and the run to end
+# with status 1 (on error 3052, for the default script). A failure keeps its screenshots.
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/common.sh"
-orn=$(realpath "$1") key=$2 title=$3
+orn=$(realpath "$1") key=$2 title=$3 script=${4:-} first=${5:-^Error:}
 
 work=$(mktemp -d)
 cd "$work"
@@ -43,7 +45,11 @@ export DISPLAY=:$(tr -dc 0-9 <"$numbers")
 prefix=$wine_dir/test-display${DISPLAY#:}-outside
 remove_prefix "$prefix"
 start_prefix "$prefix"
-printf 'x = 1\r\ny = undefinedThing + 1\r\n' >failing.qxt
+if [ -n "$script" ]; then
+  cp "$script" failing.qxt
+else
+  printf 'x = 1\r\ny = undefinedThing + 1\r\n' >failing.qxt
+fi
 wine "$orn" failing.qxt >run.out 2>&1 &
 run=$!
 
@@ -67,8 +73,8 @@ painted() {
   awk -v light="$light" -v dark="$dark" 'BEGIN { exit !(light > 0.5 && dark > 50) }'
 }
 
-until_true 60 shown '^Error:' || fail "no error dialog"
-until_true 5 painted '^Error:' || fail "the error dialog is not painted"
+until_true 60 shown "$first" || fail "no $first"
+until_true 5 painted "$first" || fail "$first is not painted"
 xdotool key "$key"
 until_true 5 shown "^$title\$" || fail "$key opened no '$title'"
 if ! until_true 2 painted "^$title\$"; then
@@ -77,11 +83,12 @@ if ! until_true 2 painted "^$title\$"; then
 fi
 xdotool key Return
 until_true 5 gone "^$title\$" || fail "Enter did not close '$title'"
-until_true 5 painted '^Error:' || fail "the error dialog is not painted again"
+until_true 5 painted '^Error:' || fail "the error dialog is not painted"
 xdotool key Return
 until_true 10 ended || fail "Enter did not close the error dialog"
 wait "$run" && status=0 || status=$?
 run=""
-grep -q 'error 3052' run.out || fail "the run did not end on error 3052: $(cat run.out)"
+# An error inside a dialog's procedure ends the run as one reported in a function, without the number.
+[ -n "$script" ] || grep -q 'error 3052' run.out || fail "the run did not end on error 3052: $(cat run.out)"
 [ "$status" -eq 1 ] || fail "exit status $status"
 echo "passed: $title"
