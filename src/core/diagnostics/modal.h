@@ -28,7 +28,7 @@ class ModalScope : InputUnblocked {
 // While it lives, the first box or dialog that opens on this thread is kept from lying wholly inside another shown
 // window of the process, such as the engine's dialog that opened it: it is moved to stand out over that window's top
 // edge, or its bottom edge where the screen has no room above. Wine's X11 driver leaves a window that lies wholly
-// inside another of its process black on the X screen, and without the keyboard, until something moves it. The host's
+// inside another of its process black on the X screen until something moves it. The host's
 // own window is left out, since every box may lie within a large one.
 class ClearOfOtherWindows {
  public:
