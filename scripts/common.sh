@@ -81,7 +81,11 @@ start_prefix() {
   [ -d "$1" ] || clone_prefix "$1"
   use_prefix "$1"
   if wineserver -p30 2>/dev/null; then
-    wine wineboot >/dev/null 2>&1 </dev/null
+    # Wine asks for a second try when it met its server's files half written.
+    wine wineboot >/dev/null 2>&1 </dev/null || {
+      echo "start_prefix: wineboot failed with status $? in $1; trying once more" >&2
+      wine wineboot >/dev/null 2>&1 </dev/null
+    }
   fi
 }
 

@@ -2,8 +2,18 @@
 # never_ending_scripts_test.sh ORN.EXE: orn.exe refuses, at once and without growing, a script named by a device or
 # by a FIFO whose writer never stops. Only the Linux side can make the FIFO.
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/common.sh"
 orn=$1
-wine_test=$(dirname "$0")/../../scripts/wine-test
+unset DISPLAY
+
+# A prefix of the test pool that nothing else uses, taken as scripts/wine-test takes one. It is started here, outside
+# the memory limit below, which its server and services would otherwise keep for the tests that use it next.
+mkdir -p "$wine_dir"
+for ((slot = 0; ; slot++)); do
+  exec 8>"$wine_dir/test-$slot.lock"
+  if flock -n 8; then break; fi
+done
+start_prefix "$wine_dir/test-$slot" 8>&-
 work=$(mktemp -d)
 writer=
 finish() {
@@ -21,7 +31,7 @@ for path in /dev/zero "$work/fifo.qxt"; do
   name="Z:${path//\//\\}"
   status=0
   # A reader without bounds would reach the limit in seconds, and fail with another line.
-  (ulimit -v 4000000 && exec timeout 60 "$wine_test" "$orn" --batch "$name") >"$work/out" 2>"$work/err" || status=$?
+  (ulimit -v 4000000 && exec timeout 60 wine "$orn" --batch "$name" 8>&-) >"$work/out" 2>"$work/err" || status=$?
   expected="orn: cannot read $name: it is a device or a pipe, not a file"
   if [ "$status" != 2 ] || [ "$(cat "$work/err")" != "$expected" ] || [ -s "$work/out" ]; then
     echo "$path: status $status, errors: $(head -c 300 "$work/err")" >&2
