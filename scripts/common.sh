@@ -38,7 +38,20 @@ use_prefix() {
   export LC_ALL=${ORN_LOCALE:-C.UTF-8}
 }
 
-# Makes the prefix from which all others are cloned, once.
+# make_template DIR: a new prefix there, set up as all tests expect. False when a step fails.
+make_template() {
+  WINEPREFIX=$1 wineserver -k 2>/dev/null || true
+  WINEPREFIX=$1 wineserver -w
+  rm -rf "$1"
+  use_prefix "$1"
+  WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d" wine wineboot -i &&
+    wine winecfg -v win10 &&
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11,null /f &&
+    wineserver -w
+}
+
+# Makes the prefix from which all others are cloned, once. Wine's first start in a new prefix has been seen to fail
+# as it exits (an assertion of the dynamic loader, status 127), so a failed start is tried once more from scratch.
 need_template_prefix() {
   local template=$wine_dir/template
   [ ! -f "$template/.ready" ] || return 0
@@ -47,15 +60,16 @@ need_template_prefix() {
     flock 9
     [ ! -f "$template/.ready" ] || exit 0
     echo "Preparing a Wine prefix in build/wine" >&2
-    rm -rf "$template"
     unset DISPLAY ORN_LOCALE
-    use_prefix "$template"
     {
-      WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d" wine wineboot -i
-      wine winecfg -v win10
-      wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11,null /f
-      wineserver -w
-    } >"$wine_dir/template.log" 2>&1 </dev/null 9>&-
+      make_template "$template" || {
+        echo "Preparing the prefix failed with status $?; once more" >&2
+        make_template "$template"
+      }
+    } >"$wine_dir/template.log" 2>&1 </dev/null 9>&- || {
+      echo "Preparing a Wine prefix failed; build/wine/template.log tells why" >&2
+      exit 1
+    }
     # Wine links Documents, Desktop and the like to the real home folder.
     find "$template/drive_c/users" -type l -exec sh -c 'rm "$1" && mkdir "$1"' - {} \;
     touch "$template/.ready"
