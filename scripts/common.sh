@@ -103,6 +103,20 @@ start_prefix() {
   fi
 }
 
+# start_test_prefix POOL: takes the first prefix of the pool that no other test holds, and starts it; its path is then
+# in test_prefix. The hold is a lock on descriptor 8, which lasts until the caller ends; give programs that may outlive
+# the caller 8>&-.
+start_test_prefix() {
+  local slot
+  mkdir -p "$wine_dir"
+  for ((slot = 0; ; slot++)); do
+    exec 8>"$wine_dir/$1-$slot.lock"
+    if flock -n 8; then break; fi
+  done
+  test_prefix=$wine_dir/$1-$slot
+  start_prefix "$test_prefix" 8>&-
+}
+
 # remove_prefix DIR: ends the prefix's programs and deletes it.
 remove_prefix() {
   [ -d "$1" ] || return 0

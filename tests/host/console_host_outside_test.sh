@@ -7,13 +7,7 @@ source "$(dirname "$0")/../../scripts/common.sh"
 orn_exe=$1
 unset DISPLAY
 
-# A prefix of the test pool that nothing else uses, taken as scripts/wine-test takes one.
-mkdir -p "$wine_dir"
-for ((slot = 0; ; slot++)); do
-  exec 8>"$wine_dir/test-$slot.lock"
-  if flock -n 8; then break; fi
-done
-start_prefix "$wine_dir/test-$slot" 8>&-
+start_test_prefix test
 
 work=$(mktemp -d)
 full=$work/full

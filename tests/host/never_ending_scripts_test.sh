@@ -6,14 +6,9 @@ source "$(dirname "$0")/../../scripts/common.sh"
 orn=$1
 unset DISPLAY
 
-# A prefix of the test pool that nothing else uses, taken as scripts/wine-test takes one. It is started here, outside
-# the memory limit below, which its server and services would otherwise keep for the tests that use it next.
-mkdir -p "$wine_dir"
-for ((slot = 0; ; slot++)); do
-  exec 8>"$wine_dir/test-$slot.lock"
-  if flock -n 8; then break; fi
-done
-start_prefix "$wine_dir/test-$slot" 8>&-
+# The prefix is started here, outside the memory limit below, which its server and services would otherwise keep for
+# the tests that use it next.
+start_test_prefix test
 work=$(mktemp -d)
 writer=
 finish() {
