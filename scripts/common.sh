@@ -31,6 +31,18 @@ build() {
   cmake --build "$root/build/$preset" ${1:+--target "$@"}
 }
 
+# steady_layout SCRIPT [ARG...]: runs the calling bash script again, unless it already runs so, with the address space
+# of it and of every program it starts laid out the same way each time. With the layout randomised, about one start of
+# a Wine program in 4,000 fails before the program runs (status 1, nothing printed; Wine's own error is "failed to map
+# the shared user data"); in 30,000 starts without randomisation none did. Where the system refuses, nothing changes.
+steady_layout() {
+  local personality no_randomise=0x0040000
+  personality=$(cat /proc/self/personality 2>/dev/null) || return 0
+  ((0x$personality & no_randomise)) && return 0
+  setarch "$(uname -m)" --addr-no-randomize true 2>/dev/null || return 0
+  exec setarch "$(uname -m)" --addr-no-randomize "$BASH" "$@"
+}
+
 # use_prefix DIR: points Wine at one of the project's prefixes. With its debugger on, Wine lets a
 # crashed program exit with 0.
 use_prefix() {
