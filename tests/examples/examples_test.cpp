@@ -40,6 +40,16 @@ TEST(Examples, ReadXmlAddsUpThePages) {
             "Tides and Harbours: 212 pages\nA Year of Soups: 96 pages\nIn all: 308\n");
 }
 
+TEST(Examples, ReadXmlWithoutItsFileStopsWithTheReason) {
+  ScratchFolder folder;
+  TestHost host;
+  const RunResult result = host.Run(Call("read_xml.qxt") + "\nEcho('went on')");
+  EXPECT_EQ(result.output, "");
+  ASSERT_EQ(result.boxes.size(), 1u);
+  EXPECT_EQ(result.boxes[0].caption, "Read XML");
+  EXPECT_EQ(result.boxes[0].text, "books.xml cannot be read: run this script in the folder that holds it");
+}
+
 TEST(Examples, NotepadTypesANoteAndGetsItBack) {
   ScratchFolder folder;
   TestHost host;
