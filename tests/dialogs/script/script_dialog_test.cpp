@@ -87,6 +87,7 @@ TEST(ScriptDialog, BadRequestsEndTheDialogWithTheirErrors) {
       {"DialogControlGet(h, 1, 9)", 3974},
       {"DialogControlGet(h, 1, 6)", 3975},
       {"DialogControlSet(h, 1, 17, '10x')", 3978},
+      {"DialogControlSet(h, 1, 8, '1 2')", 3978},
       {"DialogControlSet(h, 1, 13, 'red')", 3980},
       {"DialogProcOptions(h, 15, 1)", 3974},
       {"DialogProcOptions(h, 1001, 'none.bmp')", 3981},
