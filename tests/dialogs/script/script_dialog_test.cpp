@@ -125,6 +125,22 @@ TEST(ScriptDialog, EventsReachTheProcedureAndEnterStores) {
             "5 e 0\n4 c 0\n18 r A\tA\n20 r A\tA\n2 b 0\n7typed4A\n");
 }
 
+TEST(ScriptDialog, AClickWhoseAnswerClosesTheDialogStoresACheckBoxAsItWasAndARadioButtonAsClicked) {
+  const std::string definition =
+      Define("D", {"CHECKBOX,c,bits,x,4,1,0" + kPlain, "RADIOBUTTON,r1,radio,x,1,2,0" + kPlain,
+                   "RADIOBUTTON,r2,radio,x,2,3,0" + kPlain});
+  const std::string body =
+      "DialogProcOptions(h, 3, 1)\nDialogProcOptions(h, 4, 1)\nIf event == 0 Then Return -1\nReturn 7";
+  for (const auto& [clicked, stored] : {std::pair(kFirstControl, "7 0 1\n"), std::pair(kFirstControl + 2, "7 0 2\n")}) {
+    TestHost host;
+    host.DriveDialogs();
+    const DialogDriver user([clicked](DialogDriver& screen) { screen.Await("D").Send(clicked, BM_CLICK); });
+    EXPECT_EQ(host.Transcript(Procedure("D", body) + definition +
+                              "bits = 0\nradio = 1\nEcho(Dialog('D') : ' ' : bits : ' ' : radio)"),
+              stored);
+  }
+}
+
 TEST(ScriptDialog, MenusAreOrderedAndRaiseEvents) {
   TestHost host;
   host.DriveDialogs();
