@@ -376,6 +376,32 @@ void ExpectAllGone(auto exists) {
   for (const Handle handle : std::exchange(made<Handle>, {})) EXPECT_TRUE(handle && !exists(handle));
 }
 
+std::vector<HGDIOBJ> textFonts;
+
+int WINAPI NoteTextFont(HDC context, const wchar_t* text, int length, RECT* area, UINT format) {
+  textFonts.push_back(GetCurrentObject(context, OBJ_FONT));
+  return DrawTextW(context, text, length, area, format);
+}
+
+// They get no WM_SETFONT, so a picture without a bitmap would write in the system font.
+TEST(ScriptDialog, PicturesAndPushButtonsDrawTheirTextsInTheirFonts) {
+  const ImportPatch drawing("DrawTextW", NoteTextFont);
+  TestHost host;
+  host.DriveDialogs();
+  const DialogDriver user([](DialogDriver& screen) {
+    const DrivenDialog dialog = screen.Await("D");
+    for (const int id : {kFirstControl, kFirstControl + 1}) {
+      RedrawWindow(dialog.Control(id), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
+    dialog.Close(kFirstControl + 1);
+  });
+  const std::string definition = Define(
+      "D", {"PICTURE,p,DEFAULT,Picture text,DEFAULT,1,0" + kPlain, "PUSHBUTTON,c,DEFAULT,Cancel,0,2,0" + kPlain});
+  EXPECT_EQ(host.Run(definition + "Dialog('D')").error, 9999);
+  EXPECT_GE(textFonts.size(), 2u);
+  for (const HGDIOBJ font : textFonts) EXPECT_EQ(font, GetStockObject(DEFAULT_GUI_FONT));
+}
+
 TEST(ScriptDialog, FontsBrushesBitmapsAndMenusGoWithTheDialog) {
   const ImportPatch fonts("CreateFontIndirectW", Noted<CreateFontIndirectW, const LOGFONTW*>);
   const ImportPatch brushes("CreateSolidBrush", Noted<CreateSolidBrush, COLORREF>);
