@@ -101,11 +101,15 @@ void TakeBack(Value& argument, const VARIANT& passed) {
   }
 }
 
-// Such a variable keeps its object value, and with it its event handlers.
-bool StillHoldsObject(const ValueCell& variable, const Value& argument) {
-  if (!IsObjectValue(variable) || (IsByRef(argument.variant) && !ObjectOf(variable).events)) return false;
+// A variable passed to a method receives the argument's VARIANT, an object a plain VT_DISPATCH. That VARIANT cannot
+// carry event handlers or the position of ObjectCollectionNext, so an object that has either stays, as long as the
+// server hands the same object back.
+bool KeepsObject(const ValueCell& variable, const Value& argument) {
+  if (!IsObjectValue(variable)) return false;
+  const CComObjectAg& object = ObjectOf(variable);
+  if (!object.events && !object.enumerator) return false;
   const VARIANT plain = PlainVariant(argument);
-  return plain.vt == VT_DISPATCH && plain.pdispVal == ObjectOf(variable).holder->dispatch.Get();
+  return plain.vt == VT_DISPATCH && plain.pdispVal == object.holder->dispatch.Get();
 }
 
 // One member of a chain, from its arguments in the line to their write-back.
@@ -228,8 +232,7 @@ class CInvoke {
         if (!WriteBackBinBuf(bds_, value)) return false;
       } else if (value.origin && value.origin != variable_ && ParameterOf(i).IsOut()) {
         ValueCell* source = Resolve(bds_, value.origin);
-        if (source && HasValue(*source) && !StillHoldsObject(*source, value))
-          StoreValue(bds_, *source, std::move(value));
+        if (source && HasValue(*source) && !KeepsObject(*source, value)) StoreValue(bds_, *source, std::move(value));
       }
     }
     return true;

@@ -91,8 +91,14 @@ bool Control::CreateChild(DWORD windowStyle, DWORD extendedStyle, CText<wchar_t>
                            place.height, dialog.window, reinterpret_cast<HMENU>(INT_PTR{kFirstId + position}),
                            EngineModule(), parameter);
   if (!window) return DialogErrorReport(bds, Message::DialogBoxWindowCreationFailed, Narrow(bds, text));
-  Send(WM_SETFONT, reinterpret_cast<WPARAM>(Font()));
+  if (TakesFontMessage()) Send(WM_SETFONT, reinterpret_cast<WPARAM>(Font()));
   return true;
+}
+
+// Push buttons and pictures draw their text with Font() themselves, and a hosted control gets its font when it is made.
+bool Control::TakesFontMessage() const {
+  using enum ControlType;
+  return !Is(PushButton) && !Is(PictureButton) && !Is(Picture) && !Is(ComControl);
 }
 
 bool Control::LoadCommonControls(DWORD classes) const {

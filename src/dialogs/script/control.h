@@ -266,6 +266,7 @@ class Control : public ControlDefinition {
   static LRESULT CALLBACK SubclassProcedure(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
   COLORREF DefaultTextColor() const;
   COLORREF DefaultBackColor() const;
+  bool TakesFontMessage() const;
   void SetColor(const PropertyRequest& request);
   void SetBitmap(const PropertyRequest& request);
   void SetPlace(const PropertyRequest& request);

@@ -80,10 +80,19 @@ ValueForm FormOf(Property property, bool reportView) {
   }
 }
 
+// A number, or integer text, whose digits may have blanks and tabs around them.
+bool ToInteger(BDS& bds, Value& value) {
+  if (ValueToInt(bds, value)) return true;
+  if (bds.Failed() || !ValueToStringA(bds, value) || !IsIntegerText(value.Text<char>())) return false;
+  value.integer = TextToInt(Trim(value.Text<char>()));
+  value.flags |= ORN_INT;
+  return true;
+}
+
 bool Convert(BDS& bds, Value& value, ValueForm form) {
   switch (form) {
     case ValueForm::Integer:
-      return ValueToInt(bds, value) || ReportBadValue(bds, Message::DialogExpectingNumericValueParameter, value);
+      return ToInteger(bds, value) || ReportBadValue(bds, Message::DialogExpectingNumericValueParameter, value);
     case ValueForm::NarrowText:
       return ValueToStringA(bds, value) || ReportBadValue(bds, Message::NotConvertibleToString, value);
     case ValueForm::WideText:

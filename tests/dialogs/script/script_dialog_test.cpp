@@ -87,6 +87,7 @@ TEST(ScriptDialog, BadRequestsEndTheDialogWithTheirErrors) {
       {"DialogControlGet(h, 1, 9)", 3974},
       {"DialogControlGet(h, 1, 6)", 3975},
       {"DialogControlSet(h, 1, 17, '10x')", 3978},
+      {"DialogControlSet(h, 1, 8, '1 2')", 3978},
       {"DialogControlSet(h, 1, 13, 'red')", 3980},
       {"DialogProcOptions(h, 15, 1)", 3974},
       {"DialogProcOptions(h, 1001, 'none.bmp')", 3981},
@@ -122,6 +123,22 @@ TEST(ScriptDialog, EventsReachTheProcedureAndEnterStores) {
   EXPECT_EQ(host.Transcript(EchoEvents({2, 4, 5, 18, 20}) + definition +
                             "rows = Arrayize('a,A', ',')\nEcho(Dialog('D') : text : bits : rows[0])"),
             "5 e 0\n4 c 0\n18 r A\tA\n20 r A\tA\n2 b 0\n7typed4A\n");
+}
+
+TEST(ScriptDialog, AClickWhoseAnswerClosesTheDialogStoresACheckBoxAsItWasAndARadioButtonAsClicked) {
+  const std::string definition =
+      Define("D", {"CHECKBOX,c,bits,x,4,1,0" + kPlain, "RADIOBUTTON,r1,radio,x,1,2,0" + kPlain,
+                   "RADIOBUTTON,r2,radio,x,2,3,0" + kPlain});
+  const std::string body =
+      "DialogProcOptions(h, 3, 1)\nDialogProcOptions(h, 4, 1)\nIf event == 0 Then Return -1\nReturn 7";
+  for (const auto& [clicked, stored] : {std::pair(kFirstControl, "7 0 1\n"), std::pair(kFirstControl + 2, "7 0 2\n")}) {
+    TestHost host;
+    host.DriveDialogs();
+    const DialogDriver user([clicked](DialogDriver& screen) { screen.Await("D").Send(clicked, BM_CLICK); });
+    EXPECT_EQ(host.Transcript(Procedure("D", body) + definition +
+                              "bits = 0\nradio = 1\nEcho(Dialog('D') : ' ' : bits : ' ' : radio)"),
+              stored);
+  }
 }
 
 TEST(ScriptDialog, MenusAreOrderedAndRaiseEvents) {
@@ -357,6 +374,32 @@ template <class Handle>
 void ExpectAllGone(auto exists) {
   EXPECT_FALSE(made<Handle>.empty());
   for (const Handle handle : std::exchange(made<Handle>, {})) EXPECT_TRUE(handle && !exists(handle));
+}
+
+std::vector<HGDIOBJ> textFonts;
+
+int WINAPI NoteTextFont(HDC context, const wchar_t* text, int length, RECT* area, UINT format) {
+  textFonts.push_back(GetCurrentObject(context, OBJ_FONT));
+  return DrawTextW(context, text, length, area, format);
+}
+
+// They get no WM_SETFONT, so a picture without a bitmap would write in the system font.
+TEST(ScriptDialog, PicturesAndPushButtonsDrawTheirTextsInTheirFonts) {
+  const ImportPatch drawing("DrawTextW", NoteTextFont);
+  TestHost host;
+  host.DriveDialogs();
+  const DialogDriver user([](DialogDriver& screen) {
+    const DrivenDialog dialog = screen.Await("D");
+    for (const int id : {kFirstControl, kFirstControl + 1}) {
+      RedrawWindow(dialog.Control(id), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
+    dialog.Close(kFirstControl + 1);
+  });
+  const std::string definition = Define(
+      "D", {"PICTURE,p,DEFAULT,Picture text,DEFAULT,1,0" + kPlain, "PUSHBUTTON,c,DEFAULT,Cancel,0,2,0" + kPlain});
+  EXPECT_EQ(host.Run(definition + "Dialog('D')").error, 9999);
+  EXPECT_GE(textFonts.size(), 2u);
+  for (const HGDIOBJ font : textFonts) EXPECT_EQ(font, GetStockObject(DEFAULT_GUI_FONT));
 }
 
 TEST(ScriptDialog, FontsBrushesBitmapsAndMenusGoWithTheDialog) {

@@ -33,7 +33,7 @@ class MarkedButton : public Control {
     return Control::Filter(target, message, wParam, lParam);
   }
 
-  // What is stored. It is ahead of the mark while the procedure is asked about a click.
+  // What is stored. A radio button's is ahead of the mark while the procedure is asked about a click.
   bool checked_ = false;
 };
 
@@ -56,15 +56,20 @@ class CheckBox : public MarkedButton {
 
   bool Set(const PropertyRequest& request) override {
     if (request.property != Property::Checked) return SetTitle(request);
+    toggled_.reset();
     Mark(request.Int());
     return request.Answer(1);
   }
 
+  // An answer that closes the dialog stores the old state. The procedure may also set the box itself.
   void OnCommand(int notification) override {
     if (notification != BN_CLICKED) return;
-    checked_ = !IsMarked();
-    if (dialog.Raise(DialogEvent::CheckBox, this) != Outcome::Closing) Mark(checked_);
+    toggled_ = !IsMarked();
+    if (dialog.Raise(DialogEvent::CheckBox, this) != Outcome::Closing && toggled_) Mark(*toggled_);
   }
+
+ private:
+  std::optional<bool> toggled_;  // the state that a click asks for, while the procedure is asked about it
 };
 
 // The buttons that share a variable are a group.

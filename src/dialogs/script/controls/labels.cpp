@@ -45,6 +45,7 @@ class PictureControl : public Label {
   void OnDrawItem(const DRAWITEMSTRUCT& item) override {
     RECT area = item.rcItem;
     if (image.Draw(item.hDC, area)) return;
+    const SelectedFont font(item.hDC, Font());
     SetBkMode(item.hDC, TRANSPARENT);
     const COLORREF color = dialog.textColor == kNoColor ? GetSysColor(COLOR_BTNTEXT) : dialog.textColor;
     SetTextColor(item.hDC, Has(kDisabled) ? GetSysColor(COLOR_GRAYTEXT) : color);
