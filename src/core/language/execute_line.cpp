@@ -30,8 +30,8 @@ Flow ShowError(BDS& bds, bool variablesAreSet) {
   const bool askedAlready = std::exchange(bds.errors.passedOn, Message::None) == bds.error;
   if (bds.error == Message::Cancel && !askedAlready && RunCancelHandler(bds, run)) return Flow::Next;
 
-  const bool hasHandler = askedAlready || bds.errorHandler.mode != HandlerMode::None;
-  if (IsError(bds.error) && !askedAlready && hasHandler && RunErrorHandler(bds, run)) return Flow::Next;
+  const bool hasHandler = bds.errorHandler.mode != HandlerMode::None;
+  if (IsError(bds.error) && hasHandler && !askedAlready && RunErrorHandler(bds, run)) return Flow::Next;
   return IsError(bds.error) ? ShowError(bds, hasHandler) : Flow::Stop;
 }
 
