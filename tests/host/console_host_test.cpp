@@ -133,6 +133,8 @@ TEST(ConsoleHost, SaysWhereAnErrorHappened) {
       {"#DefineFunction f()\n  Return 1 / 0\n#EndFunction\nEcho(f())",
        "1||s.qxt:2: in function f: 3062: Attempt to divide by zero\nReturn 1 / 0\n"},
       {"\n\nFileGet('missing.txt')", "1||s.qxt:3: 1800: Error opening file\nFileGet('missing.txt')\n"},
+      {"device = FileOpen('Z:\\dev\\zero', 'READ')\nFileRead(device)",
+       "1||s.qxt:2: 1591: FileRead: Line too long\nFileRead(device)\n"},
       {"ErrorEvent(-3, 7001, 'it broke')",
        "1||s.qxt:1: User-Defined Error: 7001: it broke\nErrorEvent(-3, 7001, 'it broke')\n"},
       {"line = 'Echo(nothing)'\nExecute %line%\nEcho('on')",
