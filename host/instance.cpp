@@ -66,3 +66,16 @@ int64_t Instance::Service(int code, const void* text1, const void* text2, int64_
   const auto text = [](const void* given) { return static_cast<char*>(const_cast<void*>(given)); };
   return DLLServices(engine_, code, text(text1), text(text2), number, reinterpret_cast<void*>(pointer));
 }
+
+std::string Instance::MessageText(uint32_t number) const {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<const wchar_t*>(&LoadMyString), &module);
+  constexpr size_t kRoom = 2050;  // as the engine's own message buffers
+  char text[kRoom] = {};
+  if (auto* bds = static_cast<BDS*>(GlobalLock(engine_))) {
+    LoadMyString(bds, module, number, text, sizeof text);
+    GlobalUnlock(engine_);
+  }
+  return text;
+}

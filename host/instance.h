@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "orn/orn.h"
@@ -27,6 +28,9 @@ class Instance {
 
   int64_t Service(int code, const void* text1 = nullptr, const void* text2 = nullptr, int64_t number = 0,
                   int64_t pointer = 0) const;
+
+  // The text of one of the engine's messages, in the user's language.
+  std::string MessageText(uint32_t number) const;
 
   // Ends the instance. The variables and the heap can still be read.
   void TearDown();

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 
@@ -163,6 +164,26 @@ std::unique_ptr<BoxLog> MakeBoxLog(bool batch) {
   }
 }
 
+// The engine does not start UTF-16 text whose first character is a NUL, which ends it, and tells the host nothing.
+// What is wrong with it, if that is so.
+std::optional<std::string> EmptyUtf16Text(std::string_view script) {
+  const bool marked = script.starts_with("\xFF\xFE") || script.starts_with("\xFE\xFF");
+  if (!marked || script.size() < 3 || script[2] != '\0' || (script.size() > 3 && script[3] != '\0')) return {};
+  return script.size() == 3 ? "its UTF-16 text is half a character"
+                            : "its UTF-16 text ends at a NUL before its first character";
+}
+
+// As the engine reports such text in a called file.
+[[noreturn]] void RefuseEmptyUtf16Text(const Instance& engine, const std::wstring& name, const std::string& fault) {
+  constexpr uint32_t kExecutionError = 111;
+  constexpr uint32_t kNotConvertible = 215;
+  output->PrintLine(STD_ERROR_HANDLE, FromCurrentFolder(ToWide(FullName(name))) + L": " +
+                                          std::to_wstring(kExecutionError) + L": " +
+                                          ToWide(engine.MessageText(kExecutionError)));
+  output->PrintLine(STD_ERROR_HANDLE, ToWide(engine.MessageText(kNotConvertible)));
+  throw std::runtime_error("cannot start " + ToCodePage(name) + ": " + fault);
+}
+
 ExitStatus RunScript(std::span<const std::wstring> words, bool batch) {
   std::string script = ReadScript(words[0]);
   boxLog = MakeBoxLog(batch);
@@ -177,6 +198,8 @@ ExitStatus RunScript(std::span<const std::wstring> words, bool batch) {
 
   const bool isPlain = !OrnIsEncodedForm(script[0]) ||
                        engine.Service(ORN_SERVICE_DECODE_SCRIPT, script.data(), nullptr, 0, std::ssize(script));
+  if (const auto fault = isPlain ? EmptyUtf16Text(script) : std::nullopt)
+    RefuseEmptyUtf16Text(engine, words[0], *fault);
   // With a line to pass, even an empty script ends as one that ran.
   if (script.empty() || script[0] == '\0' || script == "\xFF\xFE" || script == "\xFE\xFF") script = ";";
   StopsGoTo(engine.Engine());

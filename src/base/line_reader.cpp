@@ -26,17 +26,18 @@ template <class Char>
 LineStatus LineReader<Char>::Next() {
   line_.clear();
   reachedEnd_ = false;
-  while (line_.size() < rules_.lineLimit) {
+  size_t droppedNuls = 0;
+  while (line_.size() + droppedNuls < rules_.lineLimit) {
     LineStatus status = cursor_ == buffer_.size() ? Refill() : LineStatus::Line;
     if (rules_.endsAtCtrlZ && buffer_[cursor_] == kCtrlZ) status = LineStatus::EndOfFile;
     if (status != LineStatus::Line) {
       reachedEnd_ = status == LineStatus::EndOfFile;
       return reachedEnd_ && !line_.empty() ? LineStatus::Line : status;
     }
-    if (cursor_ == buffer_.size()) continue;
     const Char c = buffer_[cursor_++];
     if (c == '\n') return LineStatus::Line;
-    if (c != '\r') line_ += c;
+    if (c == Char{} && rules_.droppedNulsCount) ++droppedNuls;
+    if (c != Char{} && c != '\r') line_ += c;
   }
   return LineStatus::TooLong;
 }
@@ -55,8 +56,8 @@ LineStatus LineReader<Char>::Refill() {
   }
   if (buffer_.find(Char{}) == buffer_.npos) return LineStatus::Line;
   if (rules_.refuseNul) return LineStatus::NulFound;
+  // NULs that stay are dropped as the line is read.
   std::ranges::replace(buffer_, Char{}, static_cast<Char>(rules_.nulReplacement));
-  std::erase(buffer_, Char{});
   return LineStatus::Line;
 }
 

@@ -16,7 +16,8 @@ struct LineRules {
   size_t bufferSize;              // code units for each read of the file
   size_t lineLimit = bufferSize;  // a line must be shorter than this
   bool refuseNul = false;
-  char nulReplacement = 0;  // 0 drops them
+  char nulReplacement = 0;        // 0 drops them
+  bool droppedNulsCount = false;  // toward the limit, so that a device that gives nothing else ends too
   bool endsAtCtrlZ = false;
   bool bigEndian = false;
 };
@@ -36,7 +37,7 @@ class LineReader {
   bool ReachedEnd() const { return reachedEnd_; }
 
  private:
-  // Line stands for success, even when all that was read has been dropped.
+  // Line stands for success: the buffer holds at least one unit.
   LineStatus Refill();
 
   HANDLE file_;

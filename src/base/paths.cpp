@@ -156,6 +156,8 @@ bool DirectoryExists(const std::wstring& name) {
   if (HoldsWildcards(name) || name.ends_with(L"\\\\")) return false;
   const std::wstring full = ExpandFullName(name);
   if (HasDrive(full) && full.substr(2) == L"\\") return DriveExists(full[0]);
+  // What climbs above the root stays as it was given, and the system would take it for the root itself.
+  if (full == L".." || full == L"..\\" || full == L"../") return CurrentDirectory().size() > 3;
 
   const DWORD attributes = GetFileAttributesW(full.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) return attributes & FILE_ATTRIBUTE_DIRECTORY;

@@ -76,6 +76,7 @@ struct ErrorState {
   Message handlerCode = Message::None;  // what handlers and LastError report
   int extraCode = 0;                    // the real number behind a control code, an extender error or an ErrorEvent
   bool resumeAfterReport = false;       // the user has seen the error and chose to go on
+  Message passedOn = Message::None;     // the handler function has had this error of the statement, and passed it on
   std::string extenderErrorText;        // of the last extender error or ErrorEvent
   std::string info;                     // the additional error text
   std::string loggedText;               // of the last box that went to the log

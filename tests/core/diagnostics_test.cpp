@@ -279,7 +279,7 @@ TEST(Trace, FollowsIntoAFunctionOnRequest) {
 TEST(Trace, DumpsOnlyTheFailureInMode2) {
   EXPECT_EQ(TraceOf("DebugTrace(2, 'trace.txt')\nname = 'Ada'\nErrorEvent(-3, 7001, 'Broken')"),
             R"(ErrorEvent(-3, 7001, 'Broken')
-VALUE INT => 1
+VALUE INT => 0
 TERMINAL USER-DEFINED ERROR=>7001 (Broken)
 ;;;END OF JOB;;;
 ---------- Begin variable table dump ----------
@@ -287,6 +287,12 @@ name           Ada
 ----------- End variable table dump -----------
 ************************************************************
 )");
+}
+
+// ErrorEvent leaves the preset result, also when the run goes on.
+TEST(Trace, ShowsNoResultOfErrorEvent) {
+  const std::string trace = TraceOf("DebugTrace(1, 'trace.txt')\nErrorMode(@OFF)\nErrorEvent(-1, 7005, 'my text')");
+  EXPECT_NE(trace.find("\nErrorEvent(-1, 7005, 'my text')\nVALUE INT => 0\n"), trace.npos) << trace;
 }
 
 TEST(Trace, WritesDumpsOnRequest) {

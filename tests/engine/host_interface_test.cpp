@@ -117,6 +117,10 @@ TEST(HostFunctions, ReportFailuresByStatus) {
   EXPECT_EQ(host.Transcript("Fail(-5)\nEcho(1)\n:cancel\nEcho(qxerroradditionalinfo)"), "User pressed Cancel\n");
   EXPECT_EQ(host.Transcript("IntControl(72, 2, 0, 0, 0)\nFail(-5)\nEcho(1)\nFail(-5)\n:cancel\nReturn"),
             "1\nerror 9999");
+  // A cancel handler function that lets Cancel go on is asked once, also in the middle of an assignment.
+  EXPECT_EQ(host.Transcript("#DefineFunction H(e)\nEcho('h')\nReturn 3\n#EndFunction\nIntControl(72, 3, 0, 'H', 0)\n"
+                            "v = Fail(-5)\nEcho(1)"),
+            "h\nerror 9999");
 }
 
 TEST(HostFunctions, CanReadTheirOwnArgumentsAndMakeArrays) {

@@ -82,6 +82,8 @@ TEST(ConsoleHost, TellsHowTheScriptEnded) {
   WriteTestFile("exit.qxt", "Exit");
   WriteTestFile("stop.qxt", "Terminate(@TRUE, '', '')");
   const std::string extender = Narrow(JoinPath(SplitPath(ModuleFileName(nullptr)).folder, L"extender_1.dll"));
+  const std::string unconvertible =
+      "2||s.qxt: 111: Execution Error\nError converting Unicode batch/menu file\norn: cannot start s.qxt: ";
   const std::pair<std::string, std::string> cases[] = {
       {"", "0||"},
       {"Return 5", "0||"},
@@ -99,6 +101,9 @@ TEST(ConsoleHost, TellsHowTheScriptEnded) {
        "2||s.qxt: 217: Unable to access or process specified #include file\nnone\norn: cannot start s.qxt\n"},
       {"#include Z:\\dev\\zero\nEcho(1)",
        "2||s.qxt: 217: Unable to access or process specified #include file\nZ:\\dev\\zero\norn: cannot start s.qxt\n"},
+      {"\xFF\xFE", "0||"},
+      {std::string("\xFF\xFE\0", 3), unconvertible + "its UTF-16 text is half a character\n"},
+      {std::string("\xFF\xFE\0\0", 4), unconvertible + "its UTF-16 text ends at a NUL before its first character\n"},
   };
   for (const auto& [script, expected] : cases) {
     WriteTestFile("s.qxt", script);
@@ -128,6 +133,8 @@ TEST(ConsoleHost, SaysWhereAnErrorHappened) {
       {"#DefineFunction f()\n  Return 1 / 0\n#EndFunction\nEcho(f())",
        "1||s.qxt:2: in function f: 3062: Attempt to divide by zero\nReturn 1 / 0\n"},
       {"\n\nFileGet('missing.txt')", "1||s.qxt:3: 1800: Error opening file\nFileGet('missing.txt')\n"},
+      {"device = FileOpen('Z:\\dev\\zero', 'READ')\nFileRead(device)",
+       "1||s.qxt:2: 1591: FileRead: Line too long\nFileRead(device)\n"},
       {"ErrorEvent(-3, 7001, 'it broke')",
        "1||s.qxt:1: User-Defined Error: 7001: it broke\nErrorEvent(-3, 7001, 'it broke')\n"},
       {"line = 'Echo(nothing)'\nExecute %line%\nEcho('on')",

@@ -1,5 +1,4 @@
 // Binary buffers from and to files. File offsets are texts, so that they can pass 32 bits.
-#include <charconv>
 #include <climits>
 
 #include "base/file_io.h"
@@ -12,15 +11,18 @@ namespace {
 constexpr int kToTheEnd = -1;
 constexpr size_t kMaxOffsetDigits = 20;
 
-// Nothing for a text that is no integer, is negative or does not fit.
+// Nothing for a text that is no integer, has more than 20 digits, or is negative. The value keeps the low 64 bits of
+// the digits' sum, so that 2^64 + 3 is 3 and 2^63 is negative.
 std::optional<int64_t> ParseFileOffset(std::string_view text) {
   if (!IsIntegerText(text)) return std::nullopt;
   text = Trim(text);
   const bool negative = text.starts_with('-');
   if (negative || text.starts_with('+')) text.remove_prefix(1);
-  int64_t offset = 0;
-  const bool fits = text.empty() || std::from_chars(text.data(), text.data() + text.size(), offset).ec == std::errc();
-  if (!fits || text.size() > kMaxOffsetDigits || (negative && offset != 0)) return std::nullopt;
+  if (text.size() > kMaxOffsetDigits) return std::nullopt;
+  uint64_t sum = 0;
+  for (const char digit : text) sum = sum * 10 + static_cast<uint64_t>(digit - '0');
+  const auto offset = static_cast<int64_t>(negative ? 0 - sum : sum);
+  if (offset < 0) return std::nullopt;
   return offset;
 }
 

@@ -24,19 +24,23 @@ std::optional<Verdict> CompareOpenFiles(HANDLE first, HANDLE second) {
   }
 }
 
-std::optional<std::wstring> LocateArgument(const Call& call, int position) {
-  return call.IsWide() ? LocateFile(call.Text<wchar_t>(position)) : LocateFile(Widen(call.Text<char>(position)));
+std::wstring Argument(const Call& call, int position) {
+  return call.IsWide() ? std::wstring(call.Text<wchar_t>(position)) : Widen(call.Text<char>(position));
 }
 
+// A bare name is also looked for along the search path, but each file is opened under the name that the script gave.
+// One that cannot be opened is an error, rather than a size that was never measured.
 void FileCompare(Call& call) {
-  const auto firstName = LocateArgument(call, 1);
-  const auto secondName = LocateArgument(call, 2);
+  const std::wstring firstGiven = Argument(call, 1);
+  const std::wstring secondGiven = Argument(call, 2);
+  const auto firstName = LocateFile(firstGiven);
+  const auto secondName = LocateFile(secondGiven);
   if (!firstName || !secondName)
     return call.Return(+(firstName ? kSecondMissing : secondName ? kFirstMissing : kBothMissing));
 
-  const UniqueHandle first = OpenForReading(*firstName);
+  const UniqueHandle first = OpenForReading(firstGiven);
   if (!first) return call.Fail(Message::FileCompareFileOpenFailureFirstFile);
-  const UniqueHandle second = OpenForReading(*secondName);
+  const UniqueHandle second = OpenForReading(secondGiven);
   if (!second) return call.Fail(Message::FileCompareFileOpenFailureSecondFile);
 
   const auto verdict = CompareOpenFiles(first.Get(), second.Get());

@@ -122,6 +122,7 @@ void PrepareReading(OpenFileSlot& slot, int bufferSetting, bool wide) {
   LineRules rules = {.bufferSize = 1, .lineLimit = kUnbufferedLineLimit};
   if (bufferSetting != 0) rules = {FileReadBufferSize(file, bufferSetting)};
   rules.endsAtCtrlZ = true;
+  rules.droppedNulsCount = true;
   rules.bigEndian = slot.encoding == Encoding::BigEndian;
   if (slot.encoding == Encoding::Ansi) {
     SeekTo(file, 0);

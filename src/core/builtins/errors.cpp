@@ -13,10 +13,8 @@ constexpr int kLastUserError = 7999;
 constexpr size_t kMaxEventText = 255;
 constexpr Message kUserErrors[] = {Message::MinorUserError, Message::ModerateUserError, Message::SevereUserError};
 
-void ErrorEvent(Call& call) {
-  CmdErrorEvent(call.bds, call.Int(1), call.Int(2), call.Text<char>(3));
-  call.Return(1);
-}
+// It leaves the preset result, also when the user goes on.
+void ErrorEvent(Call& call) { CmdErrorEvent(call.bds, call.Int(1), call.Int(2), call.Text<char>(3)); }
 
 void SetErrorMode(Call& call) {
   const auto wanted = static_cast<ErrorMode>(call.Int(1));

@@ -26,10 +26,12 @@ Flow ShowError(BDS& bds, bool variablesAreSet) {
     bds.ClearError();
     return Flow::Next;
   }
-  if (bds.error == Message::Cancel && RunCancelHandler(bds, run)) return Flow::Next;
+  // A handler function asked in the middle of an assignment is not asked about the same error again.
+  const bool askedAlready = std::exchange(bds.errors.passedOn, Message::None) == bds.error;
+  if (bds.error == Message::Cancel && !askedAlready && RunCancelHandler(bds, run)) return Flow::Next;
 
   const bool hasHandler = bds.errorHandler.mode != HandlerMode::None;
-  if (IsError(bds.error) && hasHandler && RunErrorHandler(bds, run)) return Flow::Next;
+  if (IsError(bds.error) && hasHandler && !askedAlready && RunErrorHandler(bds, run)) return Flow::Next;
   return IsError(bds.error) ? ShowError(bds, hasHandler) : Flow::Stop;
 }
 
@@ -47,6 +49,7 @@ Flow ExecuteLine(BDS& bds, ScriptRun& run) {
   bds.last.kind = StatementKind::Plain;
   bds.last.outcome = false;
   bds.errors.resumeAfterReport = false;
+  bds.errors.passedOn = Message::None;
 
   Value value(bds);
   const Flow flow = run.line->cut ? Fail(bds, Message::LineTooLong)

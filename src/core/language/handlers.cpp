@@ -177,7 +177,10 @@ bool AskHandlerForValue(BDS& bds, Value& value) {
   Handler& handler = bds.error == Message::Cancel ? bds.cancelHandler : bds.errorHandler;
   const bool canBeHandled = bds.error == Message::Cancel || IsError(bds.error);
   if (!canBeHandled || handler.mode != HandlerMode::Function || !bds.place.script) return false;
-  if (!CallUdfErrorHandler(bds, handler)) return false;
+  if (!CallUdfErrorHandler(bds, handler)) {
+    bds.errors.passedOn = bds.error;
+    return false;
+  }
 
   const ValueCell* supplied = ArrayElementByText(bds, kErrorArray, kSuppliedElement);
   const bool isEmptyText = supplied && supplied->flags == ORN_STRING && TextOf<char>(bds, *supplied).empty();

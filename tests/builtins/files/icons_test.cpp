@@ -91,7 +91,7 @@ TEST_F(Icons, ReplaceFindsEachImageByItsId) {
   // Its ids run downwards.
   EXPECT_EQ(host.Transcript(R"(FileCopy(FileLocate("notepad.exe"), "n.exe", 0)
                                count = IconExtract("n.exe", "n.ico", 1)
-                               Echo((count > 1) : (IconReplace("n.exe", "n.ico") == count) : FileCompare("n.exe", "notepad.exe")))"),
+                               Echo((count > 1) : (IconReplace("n.exe", "n.ico") == count) : FileCompare("n.exe", FileLocate("notepad.exe"))))"),
             "110\n");
 }
 
