@@ -23,12 +23,13 @@ Failure ReportBadDataLine(BDS& bds, Message error, int64_t index) {
 }
 
 // Hands each line and its index to `take`, which answers false when it has set the error word. NULs are an error
-// without a replacement, and are dropped when that is 0. Gives the number of lines.
+// without a replacement, and are dropped when that is 0. Gives the number of lines. A device or a pipe cannot be
+// opened: it need never end, and cannot be read a second time.
 template <class Take>
 std::optional<int64_t> ForEachLine(BDS& bds, CText<wchar_t> name, std::optional<char> nulReplacement, Take take) {
   const NoCriticalErrorBoxes quiet;
   const UniqueHandle file = OpenForReading(name, bds.settings.readShareMode);
-  if (!file) return Fail(bds, Message::ErrorOpeningFile);
+  if (!file || !IsDiskFile(file.Get())) return Fail(bds, Message::ErrorOpeningFile);
   LineReader<char> reader(file.Get(), {.bufferSize = FileReadBufferSize(file.Get(), bds.settings.fileReadBufferSize),
                                        .refuseNul = !nulReplacement,
                                        .nulReplacement = nulReplacement.value_or(0)});
