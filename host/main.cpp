@@ -179,7 +179,11 @@ ExitStatus RunScript(std::span<const std::wstring> words, bool batch) {
                        engine.Service(ORN_SERVICE_DECODE_SCRIPT, script.data(), nullptr, 0, std::ssize(script));
   // With a line to pass, even an empty script ends as one that ran.
   if (script.empty() || script[0] == '\0' || script == "\xFF\xFE" || script == "\xFE\xFF") script = ";";
-  StopsGoTo(engine.Engine());
+  if (!StopsGoTo(engine.Engine())) {
+    StopsGoTo(nullptr);
+    output->PrintLine(STD_ERROR_HANDLE, L"orn: stopped by Ctrl+C before the script started");
+    return kStopped;
+  }
   const bool ran = isPlain && engine.Run(script);
   StopsGoTo(nullptr);
   if (!ran) throw std::runtime_error("cannot start " + ToCodePage(words[0]));
@@ -274,5 +278,7 @@ int wmain(int count, wchar_t** arguments) {
   ConsoleOutput console;
   output = &console;
   WatchForStops(console, kStopped);
-  return OutputStatus(MainCaught(std::vector<std::wstring>(arguments + 1, arguments + count)));
+  const ExitStatus status = OutputStatus(MainCaught(std::vector<std::wstring>(arguments + 1, arguments + count)));
+  EndWatching();
+  return status;
 }
