@@ -10,7 +10,7 @@ constexpr UINT kStopMessage = WM_APP;
 enum StopCause : WPARAM { kUser, kOutput };
 
 std::atomic<ConsoleOutput*> output = nullptr;
-DWORD killed = 1;
+std::atomic<DWORD> killed = 1;
 std::atomic<HWND> window = nullptr;
 HGLOBAL engine = nullptr;
 // A wrapper such as timeout signals the process and then its whole group, so one interruption can arrive twice within
@@ -35,13 +35,23 @@ LRESULT CALLBACK Receive(HWND to, UINT message, WPARAM cause, LPARAM detail) {
   return 0;
 }
 
+void PrintAtOnce(const wchar_t* line) {
+  if (ConsoleOutput* to = output.load()) return to->FlushAndPrintAtOnce(line);
+  // Before the host has made its output; these lines are ASCII.
+  char text[128];
+  DWORD length = 0;
+  for (; line[length] && length + 1 < sizeof text; length++) text[length] = static_cast<char>(line[length]);
+  text[length++] = '\n';
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, length, &length, nullptr);
+}
+
 // Once: the threads that this ends wake the watchers, and the program may be ending already. A thread that comes too
 // late waits to be ended with the rest: one that ends while the process exits may crash Wine.
 [[noreturn]] void EndAtOnce(const wchar_t* line) {
   if (ending.exchange(true)) {
     for (;;) Sleep(INFINITE);
   }
-  output.load()->FlushAndPrintAtOnce(line);
+  PrintAtOnce(line);
   // Nothing of the program may run on, not even its handlers at exit, unless the system refuses.
   TerminateProcess(GetCurrentProcess(), killed);
   ExitProcess(killed);
@@ -60,48 +70,55 @@ BOOL WINAPI OnControl(DWORD event) {
   EndAtOnce(L"orn: ended at once by a second Ctrl+C");
 }
 
-// Called by the loader for the program's image before the C runtime starts: until then Wine's own handling of SIGINT
-// would end the process with status 0.
+void OnFailedOutput() { PostMessageW(window.load(), kStopMessage, kOutput, 0); }
+
+// Each watcher waits for the end of the main thread, of the other watcher and of the output's thread once there is
+// one; its event wakes it to wait for that too.
+struct Watcher {
+  HANDLE wake;
+  HANDLE thread;
+};
+HANDLE mainThread = nullptr;
+Watcher watchers[2] = {};
+std::atomic<HANDLE> flusher = nullptr;
+
+DWORD WINAPI Watch(void* which) {
+  const Watcher& self = watchers[reinterpret_cast<uintptr_t>(which)];
+  const Watcher& other = watchers[1 - reinterpret_cast<uintptr_t>(which)];
+  for (;;) {
+    const HANDLE writer = flusher.load();
+    const HANDLE waited[] = {self.wake, mainThread, other.thread, writer};
+    const DWORD count = writer ? 4 : 3;
+    const DWORD ended = WaitForMultipleObjects(count, waited, FALSE, INFINITE);
+    if (ended == WAIT_OBJECT_0) continue;
+    if (ended < WAIT_OBJECT_0 + count) EndAtOnce(L"orn: ended at once by SIGQUIT");
+    return 0;
+  }
+}
+
+void StartWatchers() {
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &mainThread, SYNCHRONIZE, FALSE, 0);
+  for (uintptr_t which = 0; which < 2; which++) {
+    watchers[which] = {CreateEventW(nullptr, FALSE, FALSE, nullptr),
+                       CreateThread(nullptr, 0, Watch, reinterpret_cast<void*>(which), CREATE_SUSPENDED, nullptr)};
+  }
+  // Without all of them a thread would be left unwatched, and they stay asleep.
+  for (const Watcher& each : watchers) {
+    if (!mainThread || !each.wake || !each.thread) return;
+  }
+  for (const Watcher& each : watchers) ResumeThread(each.thread);
+}
+
+// Called by the loader for the program's image, on its main thread, before the C runtime starts: until then a SIGINT
+// would end the process with status 0, as Wine's own handling does, and so would a SIGQUIT. Nothing here may need
+// the runtime, which is not ready.
 void NTAPI OnImageEvent(void*, DWORD reason, void*) {
-  if (reason == DLL_PROCESS_ATTACH) SetConsoleCtrlHandler(OnControl, TRUE);
+  if (reason != DLL_PROCESS_ATTACH) return;
+  SetConsoleCtrlHandler(OnControl, TRUE);
+  StartWatchers();
 }
 
 extern "C" __attribute__((section(".CRT$XLB"), used)) const PIMAGE_TLS_CALLBACK kHearStopsFirst = OnImageEvent;
-
-void OnFailedOutput() { PostMessageW(window.load(), kStopMessage, kOutput, 0); }
-
-// What one watcher waits for: the end of any of these threads.
-struct Watched {
-  HANDLE threads[3];
-  DWORD count;
-};
-Watched watched[2];
-
-DWORD WINAPI Watch(void* what) {
-  const Watched& threads = *static_cast<const Watched*>(what);
-  const DWORD ended = WaitForMultipleObjects(threads.count, threads.threads, FALSE, INFINITE);
-  if (ended < WAIT_OBJECT_0 + threads.count) EndAtOnce(L"orn: ended at once by SIGQUIT");
-  return 0;
-}
-
-HANDLE ThisThread() {
-  HANDLE thread = nullptr;
-  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread, SYNCHRONIZE, FALSE, 0);
-  return thread;
-}
-
-void StartWatchers(HANDLE flusher) {
-  HANDLE watchers[2];
-  for (Watched& each : watched) {
-    watchers[&each - watched] = CreateThread(nullptr, 0, Watch, &each, CREATE_SUSPENDED, nullptr);
-  }
-  // Without both, one would be left unwatched; they stay asleep.
-  if (!watchers[0] || !watchers[1]) return;
-  for (int which = 0; which < 2; which++) {
-    watched[which] = {{ThisThread(), watchers[1 - which], flusher}, flusher ? 3U : 2U};
-  }
-  for (const HANDLE watcher : watchers) ResumeThread(watcher);
-}
 
 }  // namespace
 
@@ -114,7 +131,8 @@ void WatchForStops(ConsoleOutput& to, DWORD killedStatus) {
                          nullptr);
   to.NotifyFailure(OnFailedOutput);
   output = &to;
-  StartWatchers(to.FlushingThread());
+  flusher = to.FlushingThread();
+  for (const Watcher& each : watchers) SetEvent(each.wake);
 }
 
 bool StopsGoTo(HGLOBAL to) {

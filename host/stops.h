@@ -12,8 +12,8 @@
 // program's image is loaded, before any of its code runs, and one that comes before the run is kept for it.
 //
 // A thread of the host that ends while the program runs (under Wine SIGQUIT ends the one thread that receives it)
-// ends the process at once with `killedStatus`: two watchers keep an eye on the calling thread, on the output's and on
-// each other.
+// ends the process at once with `killedStatus`: from the moment the image is loaded two watchers keep an eye on the
+// main thread and on each other, and from this call on the output's thread too.
 void WatchForStops(ConsoleOutput& output, DWORD killedStatus);
 
 // The engine to tell, while it runs; null before and after. False when a Ctrl+C came before: the run must not start.
