@@ -166,6 +166,7 @@ std::unique_ptr<BoxLog> MakeBoxLog(bool batch) {
 ExitStatus RunScript(std::span<const std::wstring> words, bool batch) {
   std::string script = ReadScript(words[0]);
   boxLog = MakeBoxLog(batch);
+  if (boxLog) PrintBoxesAsLogged(boxLog->Watch(), PrintLoggedBoxes);
   Instance engine(ServeEngine, kKeywords, reinterpret_cast<uint64_t>(GetModuleHandleW(nullptr)));
   // With a display the log mode stays off, but a script that turns it on without naming a file is heard too.
   constexpr int kKeepLogMode = -1;

@@ -7,7 +7,7 @@
 namespace {
 
 constexpr UINT kStopMessage = WM_APP;
-enum StopCause : WPARAM { kUser, kOutput };
+enum StopCause : WPARAM { kUser, kOutput, kBoxes };
 
 std::atomic<ConsoleOutput*> output = nullptr;
 std::atomic<DWORD> killed = 1;
@@ -19,11 +19,19 @@ constexpr ULONGLONG kOneInterruption = 100;  // milliseconds
 std::atomic<ULONGLONG> firstInterruption = 0;
 bool stoppedByUser = false;
 std::atomic<bool> ending = false;
+// The log of boxes, watched for growth, and what prints its new boxes on the engine's thread.
+std::atomic<HANDLE> boxLog = nullptr;
+void (*printBoxes)() = nullptr;
+constexpr DWORD kBoxLogPeriod = ConsoleOutput::kFlushDelay;
 
 int64_t Service(int code, int64_t number = 0) { return DLLServices(engine, code, nullptr, nullptr, number, nullptr); }
 
 LRESULT CALLBACK Receive(HWND to, UINT message, WPARAM cause, LPARAM detail) {
   if (message != kStopMessage) return DefWindowProcW(to, message, cause, detail);
+  if (cause == kBoxes) {
+    if (printBoxes) printBoxes();
+    return 0;
+  }
   // Before the run a Ctrl+C is only kept, for StopsGoTo.
   if (!engine) return 0;
   // A failed write ends the run without the engine's message; the host tells why.
@@ -82,15 +90,27 @@ HANDLE mainThread = nullptr;
 Watcher watchers[2] = {};
 std::atomic<HANDLE> flusher = nullptr;
 
+// On the first watcher: the engine is told when boxes were logged, which it does on its own thread.
+void LookForBoxes() {
+  static LONGLONG seen = 0;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(boxLog.load(), &size) || size.QuadPart == seen) return;
+  seen = size.QuadPart;
+  PostMessageW(window.load(), kStopMessage, kBoxes, 0);
+}
+
 DWORD WINAPI Watch(void* which) {
   const Watcher& self = watchers[reinterpret_cast<uintptr_t>(which)];
   const Watcher& other = watchers[1 - reinterpret_cast<uintptr_t>(which)];
+  const bool looksForBoxes = which == nullptr;
   for (;;) {
     const HANDLE writer = flusher.load();
     const HANDLE waited[] = {self.wake, mainThread, other.thread, writer};
     const DWORD count = writer ? 4 : 3;
-    const DWORD ended = WaitForMultipleObjects(count, waited, FALSE, INFINITE);
-    if (ended == WAIT_OBJECT_0) continue;
+    const bool hasLog = looksForBoxes && boxLog.load();
+    const DWORD ended = WaitForMultipleObjects(count, waited, FALSE, hasLog ? kBoxLogPeriod : INFINITE);
+    if (ended == WAIT_TIMEOUT && hasLog) LookForBoxes();
+    if (ended == WAIT_OBJECT_0 || ended == WAIT_TIMEOUT) continue;
     if (ended < WAIT_OBJECT_0 + count) EndAtOnce(L"orn: ended at once by SIGQUIT");
     return 0;
   }
@@ -144,3 +164,12 @@ bool StopsGoTo(HGLOBAL to) {
 bool StoppedByUser() { return stoppedByUser; }
 
 void EndWatching() { ending = true; }
+
+void PrintBoxesAsLogged(HANDLE log, void (*print)()) {
+  printBoxes = print;
+  // A handle of its own, which stays open as long as the watcher may look.
+  HANDLE own = nullptr;
+  DuplicateHandle(GetCurrentProcess(), log, GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS);
+  boxLog = own;
+  SetEvent(watchers[0].wake);
+}

@@ -24,3 +24,8 @@ bool StoppedByUser();
 
 // From here on threads end because the program ends.
 void EndWatching();
+
+// The engine writes a box into the log file `log` in batch mode, and no one would hear of it until the host next
+// reads the log. The log is looked at every ConsoleOutput::kFlushDelay, and when it has grown, `print` is called on
+// the engine's thread when it next reads messages.
+void PrintBoxesAsLogged(HANDLE log, void (*print)());
