@@ -153,6 +153,21 @@ for output in /dev/full closed; do
   check "Echo into $output: went on" "" "$(ls 'went on' 2>/dev/null)"
 done
 
+# A box's lines go out while the script goes on, and a failure to write them ends the run.
+printf 'Message("T", "x")\nDelay(30)\n' >box-waits.qxt
+wine "$orn_exe" --batch box-waits.qxt </dev/null >out 2>err 8>&- &
+pid=$!
+await grep -q x err || check "box in a wait: shown" "$(printf 'T\nx')" "$(cat err)"
+kill -0 "$pid" 2>/dev/null || check "box in a wait: still waiting" waiting ended
+kill -KILL "$pid" && wait "$pid" || true
+printf 'Message("T", "x")\nWhile 1\nEndWhile\n' >box-loops.qxt
+for errors in /dev/full closed; do
+  redirect="2>$errors"
+  [ $errors == closed ] && redirect="2>&-"
+  eval "timeout 20 wine \"\$orn_exe\" --batch box-loops.qxt $redirect 8>&-" && actual=0 || actual=$?
+  check "box into $errors: status" 3 "$actual"
+done
+
 # With standard input and output both closed, Wine would give descriptor 1 to a file of its own, and the output would
 # go there. ./run keeps it a closed one for the script.
 bash -c 'exec 0<&- 1>&-; exec "$0" --batch hello.qxt' "$root/run" 2>err 8>&- && actual=0 || actual=$?
