@@ -45,6 +45,8 @@ class BoxLog {
   ~BoxLog();
 
   const char* Name() const { return name_.c_str(); }
+  // A handle that reads the file's size.
+  HANDLE Watch() const { return watch_; }
   std::vector<Box> TakeNewBoxes();
 
  private:

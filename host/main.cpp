@@ -187,6 +187,7 @@ std::optional<std::string> EmptyUtf16Text(std::string_view script) {
 ExitStatus RunScript(std::span<const std::wstring> words, bool batch) {
   std::string script = ReadScript(words[0]);
   boxLog = MakeBoxLog(batch);
+  if (boxLog) PrintBoxesAsLogged(boxLog->Watch(), PrintLoggedBoxes);
   Instance engine(ServeEngine, kKeywords, reinterpret_cast<uint64_t>(GetModuleHandleW(nullptr)));
   // With a display the log mode stays off, but a script that turns it on without naming a file is heard too.
   constexpr int kKeepLogMode = -1;
@@ -202,7 +203,11 @@ ExitStatus RunScript(std::span<const std::wstring> words, bool batch) {
     RefuseEmptyUtf16Text(engine, words[0], *fault);
   // With a line to pass, even an empty script ends as one that ran.
   if (script.empty() || script[0] == '\0' || script == "\xFF\xFE" || script == "\xFE\xFF") script = ";";
-  StopsGoTo(engine.Engine());
+  if (!StopsGoTo(engine.Engine())) {
+    StopsGoTo(nullptr);
+    output->PrintLine(STD_ERROR_HANDLE, L"orn: stopped by Ctrl+C before the script started");
+    return kStopped;
+  }
   const bool ran = isPlain && engine.Run(script);
   StopsGoTo(nullptr);
   if (!ran) throw std::runtime_error("cannot start " + ToCodePage(words[0]));
@@ -297,5 +302,7 @@ int wmain(int count, wchar_t** arguments) {
   ConsoleOutput console;
   output = &console;
   WatchForStops(console, kStopped);
-  return OutputStatus(MainCaught(std::vector<std::wstring>(arguments + 1, arguments + count)));
+  const ExitStatus status = OutputStatus(MainCaught(std::vector<std::wstring>(arguments + 1, arguments + count)));
+  EndWatching();
+  return status;
 }

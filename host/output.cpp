@@ -29,7 +29,10 @@ class Locked {
 
 }  // namespace
 
-ConsoleOutput::ConsoleOutput() { InitializeCriticalSection(&lock_); }
+ConsoleOutput::ConsoleOutput() {
+  InitializeCriticalSection(&lock_);
+  if (!output_.isConsole) flusher_ = CreateThread(nullptr, 0, FlushLater, this, 0, nullptr);
+}
 
 ConsoleOutput::~ConsoleOutput() {
   SetEvent(stop_);
@@ -66,8 +69,11 @@ void ConsoleOutput::PrintLine(DWORD stream, std::wstring_view text) {
     FlushLocked();
     return WriteLocked(stream, line);
   }
-  if (!flusher_) flusher_ = CreateThread(nullptr, 0, FlushLater, this, 0, nullptr);
-  if (!flusher_) return WriteLocked(stream, line);
+  const ULONGLONG now = GetTickCount64();
+  if (!flusher_ || (waiting_.empty() && now - lastWrite_ >= kFlushDelay)) {
+    lastWrite_ = now;
+    return WriteLocked(stream, line);
+  }
   if (waiting_.empty()) SetEvent(arrived_);
   waiting_ += ToCodePage(line, CP_UTF8);
   if (waiting_.size() >= kBufferSize) FlushLocked();
@@ -98,6 +104,7 @@ void ConsoleOutput::WriteLocked(DWORD stream, std::wstring_view line) {
 void ConsoleOutput::FlushLocked() {
   if (waiting_.empty()) return;
   const bool outputFailed = failure_.code != ERROR_SUCCESS && failure_.stream == STD_OUTPUT_HANDLE;
+  lastWrite_ = GetTickCount64();
   if (const DWORD code = outputFailed ? ERROR_SUCCESS : WriteBytes(output_.handle, waiting_)) {
     Fail(STD_OUTPUT_HANDLE, code);
   }

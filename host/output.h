@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
-// A console gets each line at once, in UTF-16. A file or a pipe gets UTF-8, and its lines wait in a buffer, which is
-// written when it is full, before anything goes to standard error, at most kFlushDelay after its first line, and at
-// the end. So the lines keep their order with standard error and show at once, and a line costs no system call.
+// A console gets each line at once, in UTF-16. A file or a pipe gets UTF-8. There the first line after a quiet spell of
+// kFlushDelay is written at once, so that a write that fails is known before Echo returns; the lines that follow wait
+// in a buffer, which is written when it is full, before anything goes to standard error, at most kFlushDelay after its
+// first line, and at the end. So the lines keep their order with standard error and show at once, and a line costs
+// at most one system call in each kFlushDelay.
 //
 // The first write that fails is kept, whichever thread made it. From then on standard output takes nothing more,
 // while standard error still takes the line that tells why the run ended.
@@ -37,6 +39,8 @@ class ConsoleOutput {
   Failure FirstFailure() const;
   // `notice` is called once, on the thread whose write failed first.
   void NotifyFailure(void (*notice)()) { notice_ = notice; }
+  // The thread that writes the buffer; null for a console.
+  HANDLE FlushingThread() const { return flusher_; }
 
  private:
   struct Stream {
@@ -60,4 +64,5 @@ class ConsoleOutput {
   HANDLE arrived_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   HANDLE stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE flusher_ = nullptr;
+  ULONGLONG lastWrite_ = 0;  // GetTickCount64 of the last write to a file or a pipe
 };

@@ -7,22 +7,32 @@
 namespace {
 
 constexpr UINT kStopMessage = WM_APP;
-enum StopCause : WPARAM { kUser, kOutput };
+enum StopCause : WPARAM { kUser, kOutput, kBoxes };
 
-ConsoleOutput* output = nullptr;
-DWORD killed = 1;
-HWND window = nullptr;
+std::atomic<ConsoleOutput*> output = nullptr;
+std::atomic<DWORD> killed = 1;
+std::atomic<HWND> window = nullptr;
 HGLOBAL engine = nullptr;
 // A wrapper such as timeout signals the process and then its whole group, so one interruption can arrive twice within
 // a moment; a person cannot press Ctrl+C twice that fast.
 constexpr ULONGLONG kOneInterruption = 100;  // milliseconds
 std::atomic<ULONGLONG> firstInterruption = 0;
 bool stoppedByUser = false;
+std::atomic<bool> ending = false;
+// The log of boxes, watched for growth, and what prints its new boxes on the engine's thread.
+std::atomic<HANDLE> boxLog = nullptr;
+void (*printBoxes)() = nullptr;
+constexpr DWORD kBoxLogPeriod = ConsoleOutput::kFlushDelay;
 
 int64_t Service(int code, int64_t number = 0) { return DLLServices(engine, code, nullptr, nullptr, number, nullptr); }
 
 LRESULT CALLBACK Receive(HWND to, UINT message, WPARAM cause, LPARAM detail) {
   if (message != kStopMessage) return DefWindowProcW(to, message, cause, detail);
+  if (cause == kBoxes) {
+    if (printBoxes) printBoxes();
+    return 0;
+  }
+  // Before the run a Ctrl+C is only kept, for StopsGoTo.
   if (!engine) return 0;
   // A failed write ends the run without the engine's message; the host tells why.
   if (cause == kOutput) Service(ORN_SERVICE_STOP, 0);
@@ -33,36 +43,133 @@ LRESULT CALLBACK Receive(HWND to, UINT message, WPARAM cause, LPARAM detail) {
   return 0;
 }
 
+void PrintAtOnce(const wchar_t* line) {
+  if (ConsoleOutput* to = output.load()) return to->FlushAndPrintAtOnce(line);
+  // Before the host has made its output; these lines are ASCII.
+  char text[128];
+  DWORD length = 0;
+  for (; line[length] && length + 1 < sizeof text; length++) text[length] = static_cast<char>(line[length]);
+  text[length++] = '\n';
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, length, &length, nullptr);
+}
+
+// Once: the threads that this ends wake the watchers, and the program may be ending already. A thread that comes too
+// late waits to be ended with the rest: one that ends while the process exits may crash Wine.
+[[noreturn]] void EndAtOnce(const wchar_t* line) {
+  if (ending.exchange(true)) {
+    for (;;) Sleep(INFINITE);
+  }
+  PrintAtOnce(line);
+  // Nothing of the program may run on, not even its handlers at exit, unless the system refuses.
+  TerminateProcess(GetCurrentProcess(), killed);
+  ExitProcess(killed);
+}
+
 BOOL WINAPI OnControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   const ULONGLONG now = GetTickCount64();
   ULONGLONG first = 0;
   if (firstInterruption.compare_exchange_strong(first, now)) {
-    PostMessageW(window, kStopMessage, kUser, 0);
+    if (const HWND to = window.load()) PostMessageW(to, kStopMessage, kUser, 0);
     return TRUE;
   }
-  if (now - first < kOneInterruption) return TRUE;
-  output->FlushAndPrintAtOnce(L"orn: ended at once by a second Ctrl+C");
-  TerminateProcess(GetCurrentProcess(), killed);
-  return TRUE;
+  // Before the host has its output, the run is about to be refused anyway.
+  if (now - first < kOneInterruption || !output.load()) return TRUE;
+  EndAtOnce(L"orn: ended at once by a second Ctrl+C");
 }
 
-void OnFailedOutput() { PostMessageW(window, kStopMessage, kOutput, 0); }
+void OnFailedOutput() { PostMessageW(window.load(), kStopMessage, kOutput, 0); }
+
+// Each watcher waits for the end of the main thread, of the other watcher and of the output's thread once there is
+// one; its event wakes it to wait for that too.
+struct Watcher {
+  HANDLE wake;
+  HANDLE thread;
+};
+HANDLE mainThread = nullptr;
+Watcher watchers[2] = {};
+std::atomic<HANDLE> flusher = nullptr;
+
+// On the first watcher: the engine is told when boxes were logged, which it does on its own thread.
+void LookForBoxes() {
+  static LONGLONG seen = 0;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(boxLog.load(), &size) || size.QuadPart == seen) return;
+  seen = size.QuadPart;
+  PostMessageW(window.load(), kStopMessage, kBoxes, 0);
+}
+
+DWORD WINAPI Watch(void* which) {
+  const Watcher& self = watchers[reinterpret_cast<uintptr_t>(which)];
+  const Watcher& other = watchers[1 - reinterpret_cast<uintptr_t>(which)];
+  const bool looksForBoxes = which == nullptr;
+  for (;;) {
+    const HANDLE writer = flusher.load();
+    const HANDLE waited[] = {self.wake, mainThread, other.thread, writer};
+    const DWORD count = writer ? 4 : 3;
+    const bool hasLog = looksForBoxes && boxLog.load();
+    const DWORD ended = WaitForMultipleObjects(count, waited, FALSE, hasLog ? kBoxLogPeriod : INFINITE);
+    if (ended == WAIT_TIMEOUT && hasLog) LookForBoxes();
+    if (ended == WAIT_OBJECT_0 || ended == WAIT_TIMEOUT) continue;
+    if (ended < WAIT_OBJECT_0 + count) EndAtOnce(L"orn: ended at once by SIGQUIT");
+    return 0;
+  }
+}
+
+void StartWatchers() {
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &mainThread, SYNCHRONIZE, FALSE, 0);
+  for (uintptr_t which = 0; which < 2; which++) {
+    watchers[which] = {CreateEventW(nullptr, FALSE, FALSE, nullptr),
+                       CreateThread(nullptr, 0, Watch, reinterpret_cast<void*>(which), CREATE_SUSPENDED, nullptr)};
+  }
+  // Without all of them a thread would be left unwatched, and they stay asleep.
+  for (const Watcher& each : watchers) {
+    if (!mainThread || !each.wake || !each.thread) return;
+  }
+  for (const Watcher& each : watchers) ResumeThread(each.thread);
+}
+
+// Called by the loader for the program's image, on its main thread, before the C runtime starts: until then a SIGINT
+// would end the process with status 0, as Wine's own handling does, and so would a SIGQUIT. Nothing here may need
+// the runtime, which is not ready.
+void NTAPI OnImageEvent(void*, DWORD reason, void*) {
+  if (reason != DLL_PROCESS_ATTACH) return;
+  SetConsoleCtrlHandler(OnControl, TRUE);
+  StartWatchers();
+}
+
+extern "C" __attribute__((section(".CRT$XLB"), used)) const PIMAGE_TLS_CALLBACK kHearStopsFirst = OnImageEvent;
 
 }  // namespace
 
 void WatchForStops(ConsoleOutput& to, DWORD killedStatus) {
-  output = &to;
   killed = killedStatus;
   const WNDCLASSW windowClass{
       .lpfnWndProc = Receive, .hInstance = GetModuleHandleW(nullptr), .lpszClassName = L"OrnStops"};
   RegisterClassW(&windowClass);
   window = CreateWindowW(windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, windowClass.hInstance,
                          nullptr);
-  output->NotifyFailure(OnFailedOutput);
-  SetConsoleCtrlHandler(OnControl, TRUE);
+  to.NotifyFailure(OnFailedOutput);
+  output = &to;
+  flusher = to.FlushingThread();
+  for (const Watcher& each : watchers) SetEvent(each.wake);
 }
 
-void StopsGoTo(HGLOBAL to) { engine = to; }
+bool StopsGoTo(HGLOBAL to) {
+  engine = to;
+  // One that comes from now on reaches the engine through the window.
+  return !to || firstInterruption == 0;
+}
 
 bool StoppedByUser() { return stoppedByUser; }
+
+void EndWatching() { ending = true; }
+
+void PrintBoxesAsLogged(HANDLE log, void (*print)()) {
+  printBoxes = print;
+  // A handle of its own, which stays open as long as the watcher may look.
+  HANDLE own = nullptr;
+  DuplicateHandle(GetCurrentProcess(), log, GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS);
+  boxLog = own;
+  SetEvent(watchers[0].wake);
+}

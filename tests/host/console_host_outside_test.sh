@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# orn.exe as it meets the Linux side: SIGINT, a pipe that its reader closes, output that cannot be written, and a TEMP
-# without room. None of these can be made from inside Wine.
+# orn.exe as it meets the Linux side: SIGINT from the first instant, SIGQUIT, a pipe that its reader closes, output that
+# cannot be written or closed descriptors, and a TEMP without room. None of these can be made from inside Wine.
 #   console_host_outside_test.sh ORN.EXE
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/common.sh"
@@ -46,6 +46,7 @@ more_lines() { [ "$(lines)" -gt "$1" ]; }
 interrupts=(
   "loop|Echo('on')\nWhile 1\nEndWhile|1|1|s.qxt:[23]: 194: Execution terminated by user request\n*"
   "delay|Echo('on')\nDelay(30)|1|1|s.qxt:2: 194: Execution terminated by user request\nDelay(30)"
+  "display|Echo('on')\nDisplay(30, 'T', 'x')|1|1|T\nx\ns.qxt:2: 194: Execution terminated by user request\nDisplay(30, 'T', 'x')"
   "silent|IntControl(12, 4, 0, 0, 0)\nEcho('on')\nWhile 1\nEndWhile|1|1|orn: the script was stopped by Ctrl+C"
   "ignored|IntControl(12, 8, 0, 0, 0)\nWhile 1\nEcho('on')\nDelay(0.05)\nEndWhile|2|1|orn: ended at once by a second Ctrl+C"
 )
@@ -80,6 +81,48 @@ timeout -s INT 5 wine "$orn_exe" --batch s.qxt </dev/null >out 2>err 8>&- || tru
 [[ $(cat err) == "s.qxt:"[23]": 194: Execution terminated by user request"* ]] ||
   check "timeout: standard error" "the run stopped with 194" "$(cat err)"
 
+# Ctrl+C from the first instant: while Wine starts (ended as any program, by the signal), before the script starts,
+# before its first line and in it. None may give 0, or name a line that did not run.
+printf 'Echo("line1")\nDelay(5)\nEcho("line2")\n' >early.qxt
+for delay in 0.002 0.005 0.01 0.02 0.03 0.04 0.05 0.06 0.07 0.08 0.09 0.1 0.11 0.12 0.15 0.3; do
+  timeout --preserve-status -s INT "$delay" wine "$orn_exe" --batch early.qxt </dev/null >out 2>err 8>&- &&
+    actual=0 || actual=$?
+  case "$actual|$(cat out)|$(cat err)" in
+    "130||" | "1||orn: stopped by Ctrl+C before the script started") ;;
+    "1||early.qxt: 194: Execution terminated by user request") ;;
+    "1|line1|early.qxt:1: 194: Execution terminated by user request"$'\n''Echo("line1")') ;;
+    "1|line1|early.qxt:2: 194: Execution terminated by user request"$'\n'"Delay(5)") ;;
+    *) check "Ctrl+C after ${delay}s" "a stop that names no line that did not run" "$actual|$(cat out)|$(cat err)" ;;
+  esac
+done
+
+# SIGQUIT under Wine ends the one thread that receives it. Whichever thread of orn.exe it ends, in a wait before any
+# output or after some, the process ends at once.
+printf 'FilePut("started", "")\nDelay(30)\n' >quiet.qxt
+printf 'Echo("on")\nFilePut("started", "")\nDelay(30)\n' >talks.qxt
+for script in quiet talks; do
+  for ((thread = 0; ; thread++)); do
+    rm -f started
+    wine "$orn_exe" --batch $script.qxt </dev/null >out 2>err 8>&- &
+    pid=$!
+    await test -f started || check "SIGQUIT $script: started" started "not started"
+    threads=("/proc/$pid/task/"*)
+    ((thread < ${#threads[@]})) || {
+      kill -KILL "$pid"
+      wait "$pid" || true
+      break
+    }
+    kill -QUIT "${threads[thread]##*/}"
+    await ended "$pid" || {
+      check "SIGQUIT $script, thread $thread: ended" ended "still running"
+      kill -KILL "$pid"
+    }
+    wait "$pid" && actual=0 || actual=$?
+    check "SIGQUIT $script, thread $thread: status" 1 "$actual"
+    check "SIGQUIT $script, thread $thread: standard error" "orn: ended at once by SIGQUIT" "$(cat err)"
+  done
+done
+
 # A reader that goes away ends the run at once and quietly, both an endless one and one that would end.
 printf 'i = 0\nWhile 1\ni = i + 1\nEcho(i)\nEndWhile\n' >endless.qxt
 printf 'For i = 1 To 100000\nEcho(i)\nNext\nFilePut("ended", "")\n' >finite.qxt
@@ -99,6 +142,38 @@ check "/dev/full: standard error" "orn: cannot write to standard output: Disk fu
 orn hello.qxt >&- 2>err && actual=0 || actual=$?
 check "closed: status" 3 "$actual"
 check "closed: standard error" "orn: cannot write to standard output: Invalid handle." "$(cat err)"
+
+# The Echo whose line cannot be written does not return: nothing after it runs.
+printf 'Echo("once")\nFilePut("went on", "")\nWhile 1\nEndWhile\n' >once.qxt
+for output in /dev/full closed; do
+  redirect=">$output"
+  [ $output == closed ] && redirect=">&-"
+  eval "orn once.qxt $redirect 2>err" && actual=0 || actual=$?
+  check "Echo into $output: status" 3 "$actual"
+  check "Echo into $output: went on" "" "$(ls 'went on' 2>/dev/null)"
+done
+
+# A box's lines go out while the script goes on, and a failure to write them ends the run.
+printf 'Message("T", "x")\nDelay(30)\n' >box-waits.qxt
+wine "$orn_exe" --batch box-waits.qxt </dev/null >out 2>err 8>&- &
+pid=$!
+await grep -q x err || check "box in a wait: shown" "$(printf 'T\nx')" "$(cat err)"
+kill -0 "$pid" 2>/dev/null || check "box in a wait: still waiting" waiting ended
+kill -KILL "$pid" && wait "$pid" || true
+printf 'Message("T", "x")\nWhile 1\nEndWhile\n' >box-loops.qxt
+for errors in /dev/full closed; do
+  redirect="2>$errors"
+  [ $errors == closed ] && redirect="2>&-"
+  eval "timeout 20 wine \"\$orn_exe\" --batch box-loops.qxt $redirect 8>&-" && actual=0 || actual=$?
+  check "box into $errors: status" 3 "$actual"
+done
+
+# With standard input and output both closed, Wine would give descriptor 1 to a file of its own, and the output would
+# go there. ./run keeps it a closed one for the script.
+bash -c 'exec 0<&- 1>&-; exec "$0" --batch hello.qxt' "$root/run" 2>err 8>&- && actual=0 || actual=$?
+check "./run with standard input and output closed: status" 3 "$actual"
+check "./run with standard input and output closed: standard error" \
+  "orn: cannot write to standard output: Invalid handle." "$(cat err)"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "The full volumes need root to be mounted; those cases were left out." >&2

@@ -6,6 +6,7 @@
 #include "core/language/scanner.h"
 #include "core/language/tokenizer.h"
 #include "core/script/definitions.h"
+#include "core/script/line_markers.h"
 #include "core/script/notices.h"
 #include "core/script/pump.h"
 #include "core/script/substitution.h"
@@ -107,7 +108,10 @@ class RunLoop {
     if (run.breakSeen && run.reportBreak && !(bds_.settings.runControlBits & Settings::kStopSilently)) {
       run.breakSeen = false;
       const Restorer pending(bds_.error);
-      Fatal(Message::TerminatedByUser);
+      // A line that marks where a text comes from is none of the script's: the stop came before its first line.
+      const bool beforeFirstLine = ParseLineMarker(bds_.cursor.line).has_value();
+      if (beforeFirstLine) bds_.place.lineOffset = -1;
+      ShowFatalError(bds_, Message::TerminatedByUser, beforeFirstLine ? "" : bds_.cursor.line);
     }
     return false;
   }

@@ -12,6 +12,9 @@ constexpr int kMostSeconds = 3600;
 constexpr int kLongestPeriod = 30000;
 constexpr int kHeldKeyPeriod = 700;
 constexpr UINT_PTR kTimerId = 4;
+// The system's modal loop knows nothing of the engine's stop request (Ctrl+Break, or the host's), so it is looked at.
+constexpr UINT_PTR kStopTimerId = 5;
+constexpr UINT kStopPeriod = 50;
 constexpr UINT kTextLayout = DT_EXPANDTABS | DT_CENTER;
 constexpr int kMarginCharacters = 6;
 
@@ -63,6 +66,7 @@ void StartPeriod(Notice& notice, HWND dialog) {
 void Open(Notice& notice, HWND dialog) {
   PlayEngineSound(notice.bds, "SystemExclamation");
   StartPeriod(notice, dialog);
+  SetTimer(dialog, kStopTimerId, kStopPeriod, nullptr);
   SetWindowTextW(dialog, notice.title.c_str());
   if (notice.hidden) {
     MoveWindow(dialog, 0, 0, 1, 1, FALSE);
@@ -97,6 +101,14 @@ void Tick(Notice& notice, HWND dialog) {
   EndDialog(dialog, TRUE);
 }
 
+// A stop ends the notice as the time running out does, and the run then stops before the next statement.
+void EndOnStop(const Notice& notice, HWND dialog) {
+  if (!notice.bds.run.exitRequested) return;
+  KillTimer(dialog, kTimerId);
+  KillTimer(dialog, kStopTimerId);
+  EndDialog(dialog, TRUE);
+}
+
 }  // namespace
 
 ORN_API INT_PTR CALLBACK CopyrightWndProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -120,9 +132,10 @@ ORN_API INT_PTR CALLBACK CopyrightWndProc(HWND dialog, UINT message, WPARAM wPar
     case WM_COMMAND:
     case WM_LBUTTONUP:
       notice->dismissed = true;
-      [[fallthrough]];
-    case WM_TIMER:
       Tick(*notice, dialog);
+      return TRUE;
+    case WM_TIMER:
+      wParam == kStopTimerId ? EndOnStop(*notice, dialog) : Tick(*notice, dialog);
       return TRUE;
     default:
       return TakeAllKeys(dialog, message, wParam);
