@@ -2,6 +2,7 @@
 #include "core/diagnostics/boxes.h"
 #include "core/diagnostics/modal.h"
 #include "core/language/call.h"
+#include "core/script/pump.h"
 #include "dialogs/prompts/prompt.h"
 
 namespace {
@@ -153,11 +154,15 @@ void Display(Call& call) {
                 .title = Shown(Truncated(call.Text<Char>(2), kMaxPromptText)),
                 .text = Shown(Truncated(call.Text<Char>(3), kMaxNoticeText)),
                 .remaining = seconds * kMilliseconds,
-                .hidden = asked < 0 || call.bds.settings.logMode};
+                .hidden = asked < 0};
   const ModalScope modal(call.bds);
-  // In log mode the notice is written to the log as a box is, and the script still waits its time, unseen.
-  if (call.bds.settings.logMode) ShowLongMessage(call.bds, call.bds.host.window, notice.text, notice.title, MB_OK);
-  ModalDialogBox(call.bds, L"TDISPLAY", call.bds.host.window, CopyrightWndProc, &notice);
+  // In log mode the notice is written to the log as a box is, and the script still waits its time, with no window:
+  // where nothing shows windows, as under Wine without a display, none can be made. So it is where one cannot be.
+  const bool logged = call.bds.settings.logMode;
+  if (logged) ShowLongMessage(call.bds, call.bds.host.window, notice.text, notice.title, MB_OK);
+  if (logged || ModalDialogBox(call.bds, L"TDISPLAY", call.bds.host.window, CopyrightWndProc, &notice) == -1) {
+    TimedMessageWait(call.bds, static_cast<DWORD>(notice.remaining));
+  }
   call.Return(notice.dismissed);
 }
 
