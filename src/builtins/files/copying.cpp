@@ -35,9 +35,33 @@ void ForEachFilePair(Call& call, const FilePairCallback& callback) {
 
 // ---- Copying and moving ----
 
+bool CopyRest(HANDLE from, HANDLE to, size_t chunkBytes = kAppendChunkBytes) {
+  std::vector<char> buffer(chunkBytes);
+  for (;;) {
+    const auto chunk = ReadChunk(from, buffer);
+    if (!chunk || !WriteAll(to, *chunk)) return false;
+    if (chunk->empty()) return true;
+  }
+}
+
+// As the system copies a file: its bytes, its attributes and the time it was last written. Others may read the new
+// file meanwhile.
+bool CopyFileAsIs(const std::wstring& source, const std::wstring& target) {
+  constexpr DWORD kCopiedAttributes =
+      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+  constexpr size_t kCopyChunkBytes = 1 << 20;
+  const UniqueHandle from = OpenForReading(source, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!from || !GetFileInformationByHandle(from.Get(), &info)) return false;
+  const DWORD attributes = info.dwFileAttributes & kCopiedAttributes;
+  const UniqueHandle to(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    CREATE_ALWAYS, attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!to || !CopyRest(from.Get(), to.Get(), kCopyChunkBytes)) return false;
+  return !IsDiskFile(to.Get()) || SetFileTime(to.Get(), nullptr, nullptr, &info.ftLastWriteTime);
+}
+
 bool CopyWholeFile(const std::wstring& source, const std::wstring& target) {
-  const auto copy = [&](const std::wstring& name) { return CopyFileW(source.c_str(), name.c_str(), FALSE); };
-  return ReplaceWholeFile(target, copy, source);
+  return ReplaceWholeFile(target, std::bind_front(CopyFileAsIs, source), source);
 }
 
 bool CopyOneFile(BDS& bds, const std::wstring& source, const std::wstring& target) {
@@ -137,15 +161,6 @@ void FileNameEval2(Call& call) {
 }
 
 // ---- Appending ----
-
-bool CopyRest(HANDLE from, HANDLE to) {
-  std::vector<char> buffer(kAppendChunkBytes);
-  for (;;) {
-    const auto chunk = ReadChunk(from, buffer);
-    if (!chunk || !WriteAll(to, *chunk)) return false;
-    if (chunk->empty()) return true;
-  }
-}
 
 bool AppendOneFile(BDS& bds, const std::wstring& source, const std::wstring& target) {
   if (!LocateFile(source)) return Fail(bds, Message::FileAppendSourceOpenFailed);
