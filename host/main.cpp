@@ -217,7 +217,10 @@ ExitStatus Encode(std::span<const std::wstring> words, bool checked) {
                   code.empty() ? ORN_FORM_CHECKED : ORN_FORM_PROTECTED, OrnCheckValue(body.data(), body.size()));
   }
   OrnTransformBody(body.data(), body.size(), code.data(), code.size(), 1);
-  if (!WriteFileBytes(words[1], header + body)) throw std::runtime_error("cannot write " + ToCodePage(words[1]));
+  if (!WriteFileBytes(words[1], header + body)) {
+    const std::string cause = ToCodePage(SystemMessage());
+    throw std::runtime_error("cannot write " + ToCodePage(words[1]) + ": " + cause);
+  }
   return kFinished;
 }
 
