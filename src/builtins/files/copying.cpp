@@ -44,8 +44,8 @@ bool CopyRest(HANDLE from, HANDLE to, size_t chunkBytes = kAppendChunkBytes) {
   }
 }
 
-// As the system copies a file: its bytes, its attributes and the time it was last written. Others may read the new
-// file meanwhile.
+// As the system copies a file: its bytes, its attributes and the time it was last written. Others may read, write
+// and delete the new file meanwhile (see ReplaceWholeFile).
 bool CopyFileAsIs(const std::wstring& source, const std::wstring& target) {
   constexpr DWORD kCopiedAttributes =
       FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
@@ -54,8 +54,9 @@ bool CopyFileAsIs(const std::wstring& source, const std::wstring& target) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!from || !GetFileInformationByHandle(from.Get(), &info)) return false;
   const DWORD attributes = info.dwFileAttributes & kCopiedAttributes;
-  const UniqueHandle to(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    CREATE_ALWAYS, attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr));
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const UniqueHandle to(CreateFileW(target.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
+                                    attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!to || !CopyRest(from.Get(), to.Get(), kCopyChunkBytes)) return false;
   return !IsDiskFile(to.Get()) || SetFileTime(to.Get(), nullptr, nullptr, &info.ftLastWriteTime);
 }

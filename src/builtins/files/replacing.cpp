@@ -1,5 +1,8 @@
 #include "builtins/files/replacing.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "base/file_io.h"
 #include "base/owners.h"
 #include "base/paths.h"
@@ -40,11 +43,12 @@ bool HasOtherNames(const DirectoryEntry& existing, const BY_HANDLE_FILE_INFORMAT
   return (existing.attributes & FILE_ATTRIBUTE_REPARSE_POINT) || target.nNumberOfLinks > 1;
 }
 
-// Of a name that no directory lists: one with wildcards names no file, and one that opens names a device, such as NUL.
-// Either is left to `make`.
+// Of a name that no directory listed: one with wildcards names no file, and one that opens as no disk file names a
+// device, such as NUL. Either is left to `make`.
 bool IsNoPlainFile(const std::wstring& name) {
-  return HoldsWildcards(name) ||
-         static_cast<bool>(UniqueHandle(CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr)));
+  if (HoldsWildcards(name)) return true;
+  const UniqueHandle file(CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+  return file && !IsDiskFile(file.Get());
 }
 
 // The owner, group and access list; nothing when they cannot be read.
@@ -88,7 +92,8 @@ void RemoveStaleTemporaries(const std::wstring& folder, std::wstring_view stem) 
 }
 
 // A temporary beside the target. Until it is put in place its handle keeps other copies onto the same target from
-// taking it for one that a killed copy left behind: others may read and write it, but not delete it.
+// taking it for one that a killed copy left behind: others may read and write it, but not delete it. The handle puts
+// it in place.
 struct Temporary {
   std::wstring name;
   UniqueHandle hold;
@@ -106,22 +111,20 @@ std::optional<Temporary> MakeTemporary(const std::wstring& folder, std::wstring_
   const DWORD start = GetTickCount();
   for (DWORD counter = 0; counter <= 0xFFFF; ++counter) {
     std::wstring name = folder + stem + Widen(Format("%04X", static_cast<unsigned>((start + counter) & 0xFFFF)));
-    UniqueHandle hold(
-        CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW, 0, nullptr));
+    UniqueHandle hold(CreateFileW(name.c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES | DELETE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW, 0, nullptr));
     if (hold) return Temporary{std::move(name), std::move(hold)};
     if (GetLastError() != ERROR_FILE_EXISTS) return std::nullopt;
   }
   return std::nullopt;
 }
 
-// Whether the file's bytes have reached the disk. A read-only file is opened for writing only meanwhile, and another
-// copy onto the same target cannot take the file for a stale one and delete it.
+// Whether the file's bytes have reached the disk. A read-only file is opened for writing only meanwhile.
 bool FlushToDisk(const std::wstring& name) {
   const DWORD attributes = GetFileAttributesW(name.c_str());
   const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
   if (readOnly) SetFileAttributesW(name.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  const UniqueHandle file(
-      CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+  const UniqueHandle file(CreateFileW(name.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
   const bool flushed = file && FlushFileBuffers(file.Get());
   if (readOnly) {
     const LastErrorKeeper keeper;
@@ -131,6 +134,28 @@ bool FlushToDisk(const std::wstring& name) {
 }
 
 constexpr size_t kInPlaceChunkBytes = 1 << 20;
+
+// The name as the system's own calls take it, which names the same file from any current directory.
+std::wstring SystemPathName(const std::wstring& name) {
+  std::wstring full(GetFullPathNameW(name.c_str(), 0, nullptr, nullptr), L'\0');
+  full.resize(GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
+  if (full.starts_with(L"\\\\?\\")) return L"\\??\\" + full.substr(4);
+  if (IsUnc(full)) return L"\\??\\UNC\\" + full.substr(2);
+  return L"\\??\\" + full;
+}
+
+// Gives an open file another name, over a file that has it.
+bool RenameOpenFile(HANDLE file, const std::wstring& name) {
+  const std::wstring systemName = SystemPathName(name);
+  const size_t nameBytes = systemName.size() * sizeof(wchar_t);
+  std::vector<char> record(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t));
+  FILE_RENAME_INFO info{};
+  info.ReplaceIfExists = TRUE;
+  info.FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(record.data(), &info, offsetof(FILE_RENAME_INFO, FileName));
+  std::memcpy(record.data() + offsetof(FILE_RENAME_INFO, FileName), systemName.data(), nameBytes);
+  return SetFileInformationByHandle(file, FileRenameInfo, record.data(), static_cast<DWORD>(record.size()));
+}
 
 // Tries the action again for a moment while another program holds the file in its way, as most such holds are short:
 // another copy onto the same target, or a look at its size.
@@ -162,7 +187,7 @@ bool CopyRange(HANDLE from, HANDLE to, uint64_t begin, uint64_t end, std::span<c
 // nothing is written. The bytes beyond the old end go first, so that a volume without room for them fails, and the old
 // end is restored, before an old byte is touched.
 bool WriteInPlace(const std::wstring& made, const std::wstring& target) {
-  const UniqueHandle from = OpenForReading(made, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  const UniqueHandle from = OpenForReading(made, kShareAll);
   if (!from) return false;
   const UniqueHandle to = WhileHeldElsewhere([&] {
     return UniqueHandle(CreateFileW(target.c_str(), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
@@ -216,13 +241,9 @@ bool ReplaceWholeFile(const std::wstring& target, const FileMaker& make, const s
   // The name in the directory keeps the case in which the old target was written, and the file, as one written in
   // place would, the time when it was made. The system renames only a file that it may delete.
   const std::wstring placed = existing ? folder + existing->name : target;
-  const DWORD how = MOVEFILE_REPLACE_EXISTING | (existing ? MOVEFILE_WRITE_THROUGH : 0);
-  if (!keepsFile) temporary->hold.Reset();
-  if (!keepsFile && WhileHeldElsewhere([&] { return MoveFileExW(temporary->name.c_str(), placed.c_str(), how); })) {
-    if (!existing) return true;
-    const UniqueHandle file(
-        CreateFileW(placed.c_str(), FILE_WRITE_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (file) SetFileTime(file.Get(), &existing->created, nullptr, nullptr);
+  const HANDLE held = temporary->hold.Get();
+  if (!keepsFile && WhileHeldElsewhere([&] { return RenameOpenFile(held, placed); })) {
+    if (existing) SetFileTime(held, &existing->created, nullptr, nullptr);
     return true;
   }
   // The file must keep its identity, or the system keeps it from being replaced, as while another program has it

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-// Writes a whole file under the name that it is given, over what is there, letting others read it meanwhile. False,
-// with the system's error, on failure.
+// Writes a whole file under the name that it is given, over what is there, letting others read, write and delete it
+// meanwhile, as the temporary is held open while it is written. False, with the system's error, on failure.
 using FileMaker = std::function<bool(const std::wstring& name)>;
 
 // Makes the file beside the target, under a temporary name, and lets it take the target's place only when it is

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # concurrent_copies_test.sh ORN.EXE: several runs of orn.exe copy onto one target at once, in rounds. After each
 # round the target must be one whole source, copied by a run that says its copy landed; a copy that did not land
-# says so. In the second half a further run holds the target open for reading, letting others write but not delete
-# it, so that no copy can put a new file in its place and each one that lands is written into it.
+# says so. Each round of the first kind begins without a target. In the third kind a further run holds the target
+# open for reading, letting others write but not delete it, so that no copy can put a new file in its place and each
+# one that lands is written into it.
 set -euo pipefail
 orn_exe=$1
 source "$(dirname "$0")/../../../scripts/common.sh"
@@ -60,7 +61,7 @@ await() {
 }
 all_told() { [ "$(find . -name "$1.*" ! -name '*.tmp' | wc -l)" -eq $runs ]; }
 
-# rounds NAME: the runs copy in rounds, each checked once all have told their results.
+# copy_in_rounds new|replaced|held: the runs copy in rounds, each checked once all have told their results.
 copy_in_rounds() {
   rm -f go.* stop out* target [0-9]* "~orn"*
   head -c 1000000 /dev/zero | tr '\0' '0' >target
@@ -76,6 +77,7 @@ copy_in_rounds() {
     pids+=($!)
   done
   for ((round = 1; round <= rounds; round++)); do
+    if [ "$1" = new ]; then rm -f target before; fi
     touch "go.$round"
     await all_told "$round" || {
       fail "$1: round $round: not all runs told their results"
@@ -95,7 +97,8 @@ copy_in_rounds() {
       if [ -n "$run" ] && cmp -s "source$run" target; then whole=$run; fi
     done
     if [ ${#landed_now[@]} -eq 0 ]; then
-      cmp -s before target || fail "$1: round $round: no copy landed, and yet the target changed"
+      if [ -e before ]; then cmp -s before target; else [ ! -e target ]; fi ||
+        fail "$1: round $round: no copy landed, and yet the target changed"
     elif [ -z "$whole" ]; then
       torn=$((torn + 1))
     fi
@@ -110,6 +113,7 @@ copy_in_rounds() {
   echo "$1: $landed copies landed, $failed failed with 1008"
 }
 
-copy_in_rounds free
+copy_in_rounds new
+copy_in_rounds replaced
 copy_in_rounds held
 [ $failures -eq 0 ]

@@ -110,7 +110,8 @@ std::optional<IconFileContents> AsIconFile(BDS& bds, const PeIcons& icons, const
 bool SaveIconFile(BDS& bds, CText<wchar_t> name, const IconFileContents& contents) {
   Message failure = Message::IconIcoFileOpenFailed;
   const auto make = [&](const std::wstring& place) {
-    const UniqueHandle file = OpenForWriting(place, CREATE_ALWAYS, FILE_SHARE_READ);
+    const UniqueHandle file =
+        OpenForWriting(place, CREATE_ALWAYS, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     const auto write = [&](std::string_view bytes) { return WriteAll(file.Get(), bytes); };
     const bool written = file && write(contents.directory) && std::ranges::all_of(contents.images, write);
     // Where the file was written whole but cannot take the old one's place, the old one could not be opened.
