@@ -148,7 +148,7 @@ std::wstring SystemPathName(const std::wstring& name) {
 bool RenameOpenFile(HANDLE file, const std::wstring& name) {
   const std::wstring systemName = SystemPathName(name);
   const size_t nameBytes = systemName.size() * sizeof(wchar_t);
-  std::vector<char> record(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t));
+  std::vector<char> record(sizeof(FILE_RENAME_INFO) + nameBytes);
   FILE_RENAME_INFO info{};
   info.ReplaceIfExists = TRUE;
   info.FileNameLength = static_cast<DWORD>(nameBytes);
@@ -239,7 +239,7 @@ bool ReplaceWholeFile(const std::wstring& target, const FileMaker& make, const s
     return false;
   }
   // The name in the directory keeps the case in which the old target was written, and the file, as one written in
-  // place would, the time when it was made. The system renames only a file that it may delete.
+  // place would, the time when it was made.
   const std::wstring placed = existing ? folder + existing->name : target;
   const HANDLE held = temporary->hold.Get();
   if (!keepsFile && WhileHeldElsewhere([&] { return RenameOpenFile(held, placed); })) {
