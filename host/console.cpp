@@ -124,11 +124,62 @@ std::optional<std::string> ReadFileBytes(const std::wstring& name, uint64_t from
   return bytes;
 }
 
-bool WriteFileBytes(const std::wstring& name, std::string_view bytes) {
-  const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+namespace {
+
+bool WriteNewFile(const std::wstring& name, std::string_view bytes, DWORD disposition) {
+  const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, disposition, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  const bool written = WriteBytes(file, bytes);
-  return CloseHandle(file) && written;
+  bool written = true;
+  for (DWORD count = 0; written && !bytes.empty(); bytes.remove_prefix(count)) {
+    written = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr);
+    // A disk that takes no more bytes may still report success.
+    if (written && count == 0) {
+      SetLastError(ERROR_DISK_FULL);
+      written = false;
+    }
+  }
+  written = written && (GetFileType(file) != FILE_TYPE_DISK || FlushFileBuffers(file));
+  const DWORD error = GetLastError();
+  const bool closed = CloseHandle(file);
+  if (!written) SetLastError(error);
+  return closed && written;
+}
+
+// A device or a pipe, which can only be written as it is.
+bool IsNoDiskFile(const std::wstring& name) {
+  const HANDLE file = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool isDisk = GetFileType(file) == FILE_TYPE_DISK;
+  CloseHandle(file);
+  return !isDisk;
+}
+
+}  // namespace
+
+bool WriteFileBytes(const std::wstring& name, std::string_view bytes) {
+  if (IsNoDiskFile(name)) return WriteNewFile(name, bytes, OPEN_EXISTING);
+  // A read-only file is not written, as the system refuses to open it for writing, although it could be replaced.
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  std::wstring full(GetFullPathNameW(name.c_str(), 0, nullptr, nullptr), L'\0');
+  wchar_t* fileName = nullptr;
+  full.resize(GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), &fileName));
+  if (full.empty() || !fileName) return false;
+  const std::wstring folder(full.data(), fileName);
+  wchar_t temporary[MAX_PATH] = {};
+  if (!GetTempFileNameW(folder.c_str(), L"orn", 0, temporary)) return false;
+  if (WriteNewFile(temporary, bytes, TRUNCATE_EXISTING) &&
+      MoveFileExW(temporary, full.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  const DWORD error = GetLastError();
+  DeleteFileW(temporary);
+  SetLastError(error);
+  return false;
 }
 
 std::wstring ArgumentText(const ExtenderValue& argument) {

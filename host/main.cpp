@@ -19,7 +19,8 @@ namespace {
 
 constexpr wchar_t kUsage[] =
     LR"(Usage: orn [--batch] SCRIPT [ARG...]
-       orn --encode[=unchecked] SCRIPT OUTPUT [CODE]
+       orn --encode SCRIPT OUTPUT [CODE]
+       orn --encode=unchecked SCRIPT OUTPUT
        orn -h | --help | --version
 
 Runs an ORN script. The arguments become param1 to paramN, and their count param0.
@@ -27,8 +28,10 @@ Runs an ORN script. The arguments become param1 to paramN, and their count param
   --batch   show no message boxes or error dialogs; write them to standard error, an
             error as FILE:LINE: NUMBER: MESSAGE with the failing line below it; and
             cancel each dialog that would wait for an answer. Without a display this is on.
-  --encode  write an encoded copy, which asks for CODE when one is given. This hides
-            the text from a casual reader; it is not encryption.
+  --encode  write an encoded copy, which asks for CODE when one is given, and which a
+            check value guards against damage, unless it is unchecked. This hides the
+            text from a casual reader; it is not encryption. OUTPUT is replaced only once
+            the whole copy is written.
 
 Output to a file or a pipe is written in blocks, at most 50 ms after its line, and always
 before what follows on standard error.
@@ -245,7 +248,10 @@ ExitStatus Encode(std::span<const std::wstring> words, bool checked) {
                   code.empty() ? ORN_FORM_CHECKED : ORN_FORM_PROTECTED, OrnCheckValue(body.data(), body.size()));
   }
   OrnTransformBody(body.data(), body.size(), code.data(), code.size(), 1);
-  if (!WriteFileBytes(words[1], header + body)) throw std::runtime_error("cannot write " + ToCodePage(words[1]));
+  if (!WriteFileBytes(words[1], header + body)) {
+    const std::string cause = ToCodePage(SystemMessage());
+    throw std::runtime_error("cannot write " + ToCodePage(words[1]) + ": " + cause);
+  }
   return kFinished;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 
 #include "base/file_io.h"
 #include "base/paths.h"
@@ -250,6 +251,34 @@ TEST(ConsoleHost, EncodesScriptsThatRunAndCanBeCalled) {
   WriteTestFile("coded.qxc", *ReadFileBytes(L"coded.qxc") + "x");
   EXPECT_TRUE(
       Orn(L"--batch caller.qxt").starts_with("1||caller.qxt:1: 111: Execution Error\nThe encoded script is damaged"));
+}
+
+// Each form of --encode that the usage shows is taken with all its arguments, and refused with one more.
+TEST(ConsoleHost, TakesTheFormsOfEncodeThatTheUsageShows) {
+  WriteTestFile("plain.qxt", "x = = 1\r\n");
+  std::istringstream usage(Orn(L"--help"));
+  int forms = 0;
+  for (std::string line; std::getline(usage, line);) {
+    const size_t at = line.find("orn --encode");
+    if (at == std::string::npos) continue;
+    std::istringstream words(line.substr(at + 4));
+    std::string option, word;
+    words >> option;
+    std::wstring arguments;
+    while (words >> word) {
+      std::erase(word, '[');
+      std::erase(word, ']');
+      arguments += word == "SCRIPT" ? L" plain.qxt" : word == "OUTPUT" ? L" coded.qxc" : L" code";
+    }
+    const bool either = option == "--encode[=unchecked]";
+    for (const std::string& form :
+         either ? std::vector<std::string>{"--encode", "--encode=unchecked"} : std::vector<std::string>{option}) {
+      ++forms;
+      EXPECT_EQ(Orn(Widen(form) + arguments), "0||") << line;
+      EXPECT_TRUE(Orn(Widen(form) + arguments + L" more").starts_with("2||orn: wrong arguments for --encode")) << line;
+    }
+  }
+  EXPECT_EQ(forms, 2);
 }
 
 // The header of the checked form is no line of the script: not for an error, nor for its handler, nor for the lines

@@ -35,9 +35,34 @@ void ForEachFilePair(Call& call, const FilePairCallback& callback) {
 
 // ---- Copying and moving ----
 
+bool CopyRest(HANDLE from, HANDLE to, size_t chunkBytes = kAppendChunkBytes) {
+  std::vector<char> buffer(chunkBytes);
+  for (;;) {
+    const auto chunk = ReadChunk(from, buffer);
+    if (!chunk || !WriteAll(to, *chunk)) return false;
+    if (chunk->empty()) return true;
+  }
+}
+
+// As the system copies a file: its bytes, its attributes and the time it was last written. Others may read, write
+// and delete the new file meanwhile (see ReplaceWholeFile).
+bool CopyFileAsIs(const std::wstring& source, const std::wstring& target) {
+  constexpr DWORD kCopiedAttributes =
+      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+  constexpr size_t kCopyChunkBytes = 1 << 20;
+  const UniqueHandle from = OpenForReading(source, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!from || !GetFileInformationByHandle(from.Get(), &info)) return false;
+  const DWORD attributes = info.dwFileAttributes & kCopiedAttributes;
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const UniqueHandle to(CreateFileW(target.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
+                                    attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!to || !CopyRest(from.Get(), to.Get(), kCopyChunkBytes)) return false;
+  return !IsDiskFile(to.Get()) || SetFileTime(to.Get(), nullptr, nullptr, &info.ftLastWriteTime);
+}
+
 bool CopyWholeFile(const std::wstring& source, const std::wstring& target) {
-  const auto copy = [&](const std::wstring& name) { return CopyFileW(source.c_str(), name.c_str(), FALSE); };
-  return ReplaceWholeFile(target, copy, source);
+  return ReplaceWholeFile(target, std::bind_front(CopyFileAsIs, source), source);
 }
 
 bool CopyOneFile(BDS& bds, const std::wstring& source, const std::wstring& target) {
@@ -57,15 +82,32 @@ bool OnOneVolume(const std::wstring& a, const std::wstring& b) {
   return !volume.empty() && EqualsNoCase(volume, VolumeOf(b));
 }
 
+// Some file systems keep a file that the system has agreed to delete, such as an immutable one. One whose deletion
+// waits for another program to close it can no longer be opened, and counts as gone.
+bool DeleteOneFile(const std::wstring& name) {
+  return DeleteFileW(name.c_str()) && GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+// Whether nothing that can be seen beforehand keeps the file from being deleted: the read-only attribute, or a volume
+// that says it is read-only.
+bool MayDelete(const std::wstring& name) {
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  DWORD volumeFlags = 0;
+  const std::wstring volume = VolumeOf(name);
+  if (!volume.empty()) GetVolumeInformationW(volume.c_str(), nullptr, 0, nullptr, nullptr, &volumeFlags, nullptr, 0);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_READONLY) &&
+         !(volumeFlags & FILE_READ_ONLY_VOLUME);
+}
+
 // Within a volume the system renames, which replaces the old target in one step. Across volumes it would copy over
-// the old target in place, so the copy is made as FileCopy makes it, and the source goes once the copy stands.
+// the old target in place, so the copy is made as FileCopy makes it, and the source goes once the copy stands. A
+// source that is seen to be kept from deletion is not copied; one that stays all the same, as on a read-only volume
+// that does not say so, leaves the move failed, with the copy in the target's place.
 bool MoveOneFile(BDS& bds, const std::wstring& source, const std::wstring& target) {
   if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-  if (GetLastError() != ERROR_NOT_SAME_DEVICE || !CopyWholeFile(source, target)) {
-    return Fail(bds, Message::FileMoveFailed);
-  }
-  DeleteFileW(source.c_str());
-  return true;
+  const bool moved = GetLastError() == ERROR_NOT_SAME_DEVICE && MayDelete(source) && CopyWholeFile(source, target) &&
+                     DeleteOneFile(source);
+  return moved || Fail(bds, Message::FileMoveFailed);
 }
 
 struct Transfer {
@@ -138,15 +180,6 @@ void FileNameEval2(Call& call) {
 
 // ---- Appending ----
 
-bool CopyRest(HANDLE from, HANDLE to) {
-  std::vector<char> buffer(kAppendChunkBytes);
-  for (;;) {
-    const auto chunk = ReadChunk(from, buffer);
-    if (!chunk || !WriteAll(to, *chunk)) return false;
-    if (chunk->empty()) return true;
-  }
-}
-
 bool AppendOneFile(BDS& bds, const std::wstring& source, const std::wstring& target) {
   if (!LocateFile(source)) return Fail(bds, Message::FileAppendSourceOpenFailed);
   if (!CopySpaceCheck(source, target, TargetUse::Append)) {
@@ -177,12 +210,6 @@ void FileRename(Call& call) {
   ForEachFilePair(call, [&](const std::wstring& source, const std::wstring& target) {
     return MoveFileW(source.c_str(), target.c_str()) || Fail(call.bds, Message::FileRenameFailed);
   });
-}
-
-// Some file systems keep a file that the system has agreed to delete, such as an immutable one. One whose deletion
-// waits for another program to close it can no longer be opened, and counts as gone.
-bool DeleteOneFile(const std::wstring& name) {
-  return DeleteFileW(name.c_str()) && GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
 void FileDelete(Call& call) {

@@ -4,14 +4,19 @@
 #include <functional>
 #include <string>
 
-// Writes a whole file under the name that it is given, over what is there. False, with the system's error, on failure.
+// Writes a whole file under the name that it is given, over what is there, letting others read, write and delete it
+// meanwhile, as the temporary is held open while it is written. False, with the system's error, on failure.
 using FileMaker = std::function<bool(const std::wstring& name)>;
 
-// Makes the file beside an existing target, under a temporary name, and lets it replace the target only when it is
-// complete and on the disk; when that fails the target stays as it was. `make` writes the target itself where a new
-// file would differ from writing into the old one: for a missing, read-only, hidden or linked target, one with other
-// names or an owner or access rights of its own, `source` itself (what `make` reads from), and a target that is kept
-// from being replaced.
+// Makes the file beside the target, under a temporary name, and lets it take the target's place only when it is
+// complete (and, over an old target, on the disk); when that fails the target stays as it was. The temporary is held
+// open from the start, so that other copies onto the same target leave it alone, and renamed through that handle.
+// `source`, what `make` reads from, is never written. Where the system would refuse the target anyway (read-only,
+// hidden, a directory) or it is a device, `make` writes the target itself and meets the refusal. Where the old file
+// must stay the one it is (other names, a reparse point, an owner or access rights of its own) or the system keeps it
+// from being replaced (open elsewhere without leave to delete it), the complete temporary is written into it by one
+// writer alone: when another writes it already, or there is no room for the new bytes beyond its old end, the call
+// fails and the target stays.
 //
 // The temporary is named `~orn`, eight hexadecimal digits that stand for the target's name, a dot and four more
 // digits. One that a killed copy left behind is removed when the same target is replaced again.

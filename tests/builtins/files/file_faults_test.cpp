@@ -116,23 +116,24 @@ TEST_F(Files, ShortWritesAreErrorsAndAnAppendIsTakenBack) {
   EXPECT_EQ(Contents(L"new"), "(missing)");
 }
 
-// Writes half of the file and then fails, as a copy that meets a bad sector, a locked range or a full volume does.
+// Writes half of what it is given into the temporary of a copy and then fails, as a copy that meets a bad sector, a
+// locked range or a full volume does.
 DWORD copyFailure = 0;
 std::wstring copiedTo;
-BOOL WINAPI CopyHalf(const wchar_t* source, const wchar_t* target, BOOL failIfExists) {
-  copiedTo = target;
-  if (!CopyFileW(source, target, failIfExists)) return FALSE;
-  if (!copyFailure) return TRUE;
-  const UniqueHandle file = OpenForWriting(target, OPEN_EXISTING);
-  SetFilePointer(file.Get(), 2, nullptr, FILE_BEGIN);
-  SetEndOfFile(file.Get());
+BOOL WINAPI WriteHalf(HANDLE file, const void* bytes, DWORD count, DWORD* written, OVERLAPPED*) {
+  wchar_t name[MAX_PATH] = {};
+  GetFinalPathNameByHandleW(file, name, MAX_PATH, 0);
+  const bool isTemporary = std::wstring_view(name).find(L"\\~orn") != std::wstring_view::npos;
+  if (isTemporary) copiedTo = name;
+  if (!isTemporary || !copyFailure) return WriteFile(file, bytes, count, written, nullptr);
+  WriteFile(file, bytes, count / 2, written, nullptr);
   SetLastError(std::exchange(copyFailure, 0));
   return FALSE;
 }
 
 TEST_F(Files, ACopyThatFailsMidwayKeepsTheOldTarget) {
   WriteTestFile("source", "new");
-  const ImportPatch copy("CopyFileW", CopyHalf);
+  const ImportPatch copy("WriteFile", WriteHalf);
   for (const DWORD failure : {ERROR_READ_FAULT, ERROR_DISK_FULL}) {
     WriteTestFile("target", "old");
     copyFailure = failure;
@@ -164,7 +165,7 @@ TEST_F(Files, ACopyThatFailsMidwayKeepsTheOldTarget) {
 TEST_F(Files, TheNextCopyOntoATargetRemovesTheTemporaryOfAKilledOne) {
   WriteTestFile("source", "new");
   WriteTestFile("target", "old");
-  const ImportPatch copy("CopyFileW", CopyHalf);
+  const ImportPatch copy("WriteFile", WriteHalf);
   ASSERT_EQ(host.Run("FileCopy('source', 'target', 0)").error, 0);
   const std::filesystem::path temporary = std::filesystem::path(copiedTo).filename();
   WriteTestFile(temporary, "partial");

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# small_volume_test.sh ORN.EXE: copies, moves, appends and deletes on real small volumes mounted in folders of C:,
-# whose free space that of the drive letter does not show. Mounting needs root; without it, or where the volume's
+# small_volume_test.sh ORN.EXE: copies, moves, appends, deletes and encoded scripts on real small volumes mounted in
+# folders of C:, whose free space that of the drive letter does not show, and on a read-only one. Mounting needs root; without it, or where the volume's
 # file system cannot make a file immutable, the test says what it skipped and exits with 77.
 set -euo pipefail
 orn=$1
@@ -20,8 +20,9 @@ start_prefix "$wine_dir/small-volume" 8>&-
 drive_c=$WINEPREFIX/drive_c
 
 # C:\full has 8 KB free beside its target; C:\near has room for the difference between target and source, not for a
-# whole second copy.
-volumes=("$drive_c/full" "$drive_c/near")
+# whole second copy; C:\held has room for a whole copy, but not for its bytes beyond the old target's end as well;
+# C:\ro is read-only.
+volumes=("$drive_c/full" "$drive_c/near" "$drive_c/held" "$drive_c/ro")
 leave() {
   for volume in "${volumes[@]}"; do
     chattr -i "$volume/stuck" 2>/dev/null || true
@@ -34,6 +35,7 @@ for volume in "${volumes[@]}"; do
   mkdir -p "$volume"
   mount -t tmpfs -o size=1m tmpfs "$volume" || skip "cannot mount a tmpfs here"
 done
+mount -o remount,size=4m "$drive_c/held"
 
 fill() { head -c "$2" /dev/zero | tr '\0' "$3" >"$1"; }
 # fill_volume VOLUME BYTES: takes all but so many bytes of the volume's room.
@@ -49,6 +51,14 @@ cp "$drive_c/near/old.txt" "$drive_c/near-kept"
 fill "$drive_c/near/stuck" 10 s
 fill_volume "$drive_c/full" 8192
 fill_volume "$drive_c/near" 102400
+
+fill "$drive_c/held/old.txt" 1000000 o
+cp "$drive_c/held/old.txt" "$drive_c/held-kept"
+fill "$drive_c/two-megabytes" 2000000 t
+fill_volume "$drive_c/held" 2500000
+fill "$drive_c/ro/source.txt" 10 r
+mount -o remount,ro "$drive_c/ro"
+fill "$drive_c/read-only.txt" 10 r
 
 immutable=1
 chattr +i "$drive_c/near/stuck" 2>/dev/null || immutable=0
@@ -95,4 +105,72 @@ if [ "$actual" != "$expected" ]; then
   diff <(echo "$expected") <(echo "$actual") || true
   exit 1
 fi
+
+failures=0
+# check WHAT EXPECTED ACTUAL
+check() {
+  [ "$2" == "$3" ] && return 0
+  printf 'FAILED: %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3" >&2
+  failures=$((failures + 1))
+}
+run() { timeout 60 wine "$orn" "$@" 8>&- </dev/null | tr -d '\r'; }
+
+# A move to another volume that cannot delete its source fails. A read-only source is not copied; a read-only volume
+# may not say what it is, and the copy stands.
+cat >"$script" <<'EOF'
+ErrorMode(@OFF)
+FileAttrSet("C:\read-only.txt", "R")
+sources = "C:\ro\source.txt|C:\read-only.txt"
+For i = 1 To 2
+    moved = FileMove(ItemExtract(i, sources, "|"), "C:\near\moved" : i, 0)
+    moved = moved : " " : LastError()
+    Echo(moved : " " : FileExist(ItemExtract(i, sources, "|")) : FileExist("C:\near\moved" : i))
+Next
+EOF
+check "moves that cannot delete their source" $'0 1003 11\n0 1003 10' "$(run --batch 'C:\small-volume.qxt')"
+
+# A copy onto a target that another program holds open for reading, letting others write but not delete it, is
+# written into it only where there is room for the new bytes beside the complete copy; else it fails and keeps it.
+cat >"$drive_c/hold.qxt" <<'EOF'
+IntControl(39, 3, 0, 0, 0)
+held = FileOpen("C:\held\old.txt", "READ")
+Echo(held != 0)
+While !FileExist("C:\held-released")
+    TimeDelay(0.01)
+EndWhile
+EOF
+rm -f "$drive_c/held-released"
+run --batch 'C:\hold.qxt' >"$drive_c/hold.out" 2>&1 &
+for ((tries = 0; tries < 400; tries++)); do
+  [ -s "$drive_c/hold.out" ] && break
+  sleep 0.05
+done
+cat >"$script" <<'EOF'
+ErrorMode(@OFF)
+copied = FileCopy("C:\two-megabytes", "C:\held\old.txt", 0)
+copied = copied : " " : LastError()
+Echo(copied : " " : FileCompare("C:\held\old.txt", "C:\held-kept") : " " : FileItemize("C:\held\*"))
+EOF
+actual=$(run --batch 'C:\small-volume.qxt')
+touch "$drive_c/held-released"
+wait
+check "the target was held" 1 "$(cat "$drive_c/hold.out")"
+check "a copy into a held target without room" $'0 1008 0 filler\told.txt' "$actual"
+
+# An encoded script that does not fit leaves the old one as it was, and no temporary.
+for ((line = 1; line <= 2000; line++)); do echo "Echo($line)"; done >"$drive_c/long.qxt"
+fill "$drive_c/full/encoded.qxc" 100 e
+rm "$drive_c/full/filler"
+fill_volume "$drive_c/full" 8192
+cp "$drive_c/full/encoded.qxc" "$drive_c/encoded-kept"
+for option in --encode --encode=unchecked; do
+  status=0
+  said=$(run "$option" 'C:\long.qxt' 'C:\full\encoded.qxc' 2>&1) || status=$?
+  check "$option onto a full volume: status" 2 "$status"
+  check "$option onto a full volume: said" 'orn: cannot write C:\full\encoded.qxc: Disk full.' "$said"
+  cmp -s "$drive_c/full/encoded.qxc" "$drive_c/encoded-kept" || check "$option onto a full volume: kept" kept changed
+  check "$option onto a full volume: left" "encoded.qxc filler old.txt" "$(ls "$drive_c/full" | xargs)"
+done
+
+[ $failures -eq 0 ] || exit 1
 [ $immutable = 1 ] || skip "the volumes cannot make a file immutable, so a delete that the system only pretends to do was not tried"

@@ -110,10 +110,13 @@ std::optional<IconFileContents> AsIconFile(BDS& bds, const PeIcons& icons, const
 bool SaveIconFile(BDS& bds, CText<wchar_t> name, const IconFileContents& contents) {
   Message failure = Message::IconIcoFileOpenFailed;
   const auto make = [&](const std::wstring& place) {
-    const UniqueHandle file = OpenForWriting(place, CREATE_ALWAYS);
-    failure = file ? Message::IconIcoFileWriteFailed : Message::IconIcoFileOpenFailed;
+    const UniqueHandle file =
+        OpenForWriting(place, CREATE_ALWAYS, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     const auto write = [&](std::string_view bytes) { return WriteAll(file.Get(), bytes); };
-    return file && write(contents.directory) && std::ranges::all_of(contents.images, write);
+    const bool written = file && write(contents.directory) && std::ranges::all_of(contents.images, write);
+    // Where the file was written whole but cannot take the old one's place, the old one could not be opened.
+    failure = file && !written ? Message::IconIcoFileWriteFailed : Message::IconIcoFileOpenFailed;
+    return written;
   };
   return ReplaceWholeFile(ExpandFullName(name), make) || Fail(bds, failure);
 }
