@@ -1,5 +1,7 @@
 #include "stops.h"
 
+#include <tlhelp32.h>
+
 #include <atomic>
 
 #include "orn/orn.h"
@@ -116,8 +118,34 @@ DWORD WINAPI Watch(void* which) {
   }
 }
 
+// The process's first thread. The loader may call the image's callbacks on another: Wine starts a thread for a Ctrl+C
+// that comes while the process starts, and that thread may be the one that runs them.
+HANDLE OpenMainThread() {
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
+  HANDLE first = nullptr;
+  ULONGLONG firstCreated = ~0ULL;
+  THREADENTRY32 entry{.dwSize = sizeof entry};
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != GetCurrentProcessId()) continue;
+    const HANDLE thread = OpenThread(SYNCHRONIZE | THREAD_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ThreadID);
+    FILETIME created{}, exited, kernel, user;
+    const bool known = thread && GetThreadTimes(thread, &created, &exited, &kernel, &user);
+    const ULONGLONG when = (ULONGLONG{created.dwHighDateTime} << 32) | created.dwLowDateTime;
+    if (known && when < firstCreated) {
+      if (first) CloseHandle(first);
+      first = thread;
+      firstCreated = when;
+    } else if (thread) {
+      CloseHandle(thread);
+    }
+  }
+  CloseHandle(snapshot);
+  return first;
+}
+
 void StartWatchers() {
-  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &mainThread, SYNCHRONIZE, FALSE, 0);
+  mainThread = OpenMainThread();
   for (uintptr_t which = 0; which < 2; which++) {
     watchers[which] = {CreateEventW(nullptr, FALSE, FALSE, nullptr),
                        CreateThread(nullptr, 0, Watch, reinterpret_cast<void*>(which), CREATE_SUSPENDED, nullptr)};
@@ -129,7 +157,7 @@ void StartWatchers() {
   for (const Watcher& each : watchers) ResumeThread(each.thread);
 }
 
-// Called by the loader for the program's image, on its main thread, before the C runtime starts: until then a SIGINT
+// Called by the loader for the program's image, before the C runtime starts: until then a SIGINT
 // would end the process with status 0, as Wine's own handling does, and so would a SIGQUIT. Nothing here may need
 // the runtime, which is not ready.
 void NTAPI OnImageEvent(void*, DWORD reason, void*) {
@@ -162,6 +190,8 @@ bool StopsGoTo(HGLOBAL to) {
 }
 
 bool StoppedByUser() { return stoppedByUser; }
+
+bool Interrupted() { return firstInterruption != 0; }
 
 void EndWatching() { ending = true; }
 
