@@ -248,11 +248,22 @@ ExitStatus Encode(std::span<const std::wstring> words, bool checked) {
                   code.empty() ? ORN_FORM_CHECKED : ORN_FORM_PROTECTED, OrnCheckValue(body.data(), body.size()));
   }
   OrnTransformBody(body.data(), body.size(), code.data(), code.size(), 1);
+  if (Interrupted()) {
+    output->PrintLine(STD_ERROR_HANDLE, L"orn: stopped by Ctrl+C before " + words[1] + L" was written");
+    return kStopped;
+  }
   if (!WriteFileBytes(words[1], header + body)) {
     const std::string cause = ToCodePage(SystemMessage());
     throw std::runtime_error("cannot write " + ToCodePage(words[1]) + ": " + cause);
   }
   return kFinished;
+}
+
+// A Ctrl+C that came while the host did something other than run a script, which could not have ignored it.
+ExitStatus AfterInterruption(ExitStatus status) {
+  if (status != kFinished || !Interrupted()) return status;
+  output->PrintLine(STD_ERROR_HANDLE, L"orn: stopped by Ctrl+C");
+  return kStopped;
 }
 
 ExitStatus Main(std::span<const std::wstring> words) {
@@ -261,10 +272,10 @@ ExitStatus Main(std::span<const std::wstring> words) {
     const std::wstring& option = words[0];
     if (option == L"--help" || option == L"-h" || option == L"--version") {
       output->PrintLine(STD_OUTPUT_HANDLE, option == L"--version" ? L"orn " ORN_VERSION : kUsage);
-      return kFinished;
+      return AfterInterruption(kFinished);
     }
     if (option == L"--encode" || option == L"--encode=unchecked")
-      return Encode(words.subspan(1), option == L"--encode");
+      return AfterInterruption(Encode(words.subspan(1), option == L"--encode"));
     if (option != L"--batch") throw UsageError("unknown option " + ToCodePage(option));
     batch = true;
   }

@@ -22,6 +22,9 @@ bool StopsGoTo(HGLOBAL engine);
 // Whether Ctrl+C or Ctrl+Break stopped the run.
 bool StoppedByUser();
 
+// Whether a Ctrl+C or Ctrl+Break has come at all.
+bool Interrupted();
+
 // From here on threads end because the program ends.
 void EndWatching();
 

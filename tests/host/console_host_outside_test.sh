@@ -96,6 +96,22 @@ for delay in 0.002 0.005 0.01 0.02 0.03 0.04 0.05 0.06 0.07 0.08 0.09 0.1 0.11 0
   esac
 done
 
+# Ctrl+C while --encode works, on a script large enough to take a while: OUTPUT is not written after it, or was put
+# in place whole, and the status is never 0.
+awk 'BEGIN { for (i = 0; i < 3000000; i++) printf "x%d = %d\n", i, i }' >large.qxt
+for delay in 0.002 0.02 0.05 0.1 0.2; do
+  rm -f large.qxc
+  timeout --preserve-status -s INT "$delay" wine "$orn_exe" --encode large.qxt large.qxc </dev/null >out 2>err 8>&- &&
+    actual=0 || actual=$?
+  written=$( [ -f large.qxc ] && wc -c <large.qxc || echo none)
+  case "$actual|$(cat err)|$written" in
+    "130||none" | "1|orn: stopped by Ctrl+C before large.qxc was written|none") ;;
+    "1|orn: stopped by Ctrl+C|$(($(wc -c <large.qxt) + 12))") ;;
+    *) check "Ctrl+C in --encode after ${delay}s" "a stop, and no OUTPUT or a whole one" "$actual|$(cat err)|$written" ;;
+  esac
+done
+rm -f large.qxt large.qxc
+
 # SIGQUIT under Wine ends the one thread that receives it. Whichever thread of orn.exe it ends, in a wait before any
 # output or after some, the process ends at once.
 printf 'FilePut("started", "")\nDelay(30)\n' >quiet.qxt
