@@ -85,7 +85,7 @@ timeout -s INT 5 wine "$orn_exe" --batch s.qxt </dev/null >out 2>err 8>&- || tru
 # before its first line and in it. None may give 0, or name a line that did not run.
 printf 'Echo("line1")\nDelay(5)\nEcho("line2")\n' >early.qxt
 for delay in 0.002 0.005 0.01 0.02 0.03 0.04 0.05 0.06 0.07 0.08 0.09 0.1 0.11 0.12 0.15 0.3; do
-  timeout --preserve-status -s INT "$delay" wine "$orn_exe" --batch early.qxt </dev/null >out 2>err 8>&- &&
+  timeout -k 5 60 timeout --preserve-status -s INT "$delay" wine "$orn_exe" --batch early.qxt </dev/null >out 2>err 8>&- &&
     actual=0 || actual=$?
   case "$actual|$(cat out)|$(cat err)" in
     "130||" | "1||orn: stopped by Ctrl+C before the script started") ;;
@@ -96,18 +96,17 @@ for delay in 0.002 0.005 0.01 0.02 0.03 0.04 0.05 0.06 0.07 0.08 0.09 0.1 0.11 0
   esac
 done
 
-# Ctrl+C while --encode works, on a script large enough to take a while: OUTPUT is not written after it, or was put
-# in place whole, and the status is never 0.
-awk 'BEGIN { for (i = 0; i < 3000000; i++) printf "x%d = %d\n", i, i }' >large.qxt
-for delay in 0.002 0.02 0.05 0.1 0.2; do
+# Ctrl+C while --encode starts: OUTPUT is not written after it, and the status is never 0. (A larger script would keep
+# it busy for longer, but a SIGINT that comes while Wine allocates much memory can wreck its own heap and hang it.)
+awk 'BEGIN { for (i = 0; i < 20000; i++) printf "x%d = %d\n", i, i }' >large.qxt
+for delay in 0.002 0.01 0.02 0.03; do
   rm -f large.qxc
-  timeout --preserve-status -s INT "$delay" wine "$orn_exe" --encode large.qxt large.qxc </dev/null >out 2>err 8>&- &&
-    actual=0 || actual=$?
-  written=$( [ -f large.qxc ] && wc -c <large.qxc || echo none)
+  timeout -k 5 60 timeout --preserve-status -s INT "$delay" wine "$orn_exe" --encode large.qxt large.qxc </dev/null \
+    >out 2>err 8>&- && actual=0 || actual=$?
+  written=$([ -f large.qxc ] && echo written || echo none)
   case "$actual|$(cat err)|$written" in
     "130||none" | "1|orn: stopped by Ctrl+C before large.qxc was written|none") ;;
-    "1|orn: stopped by Ctrl+C|$(($(wc -c <large.qxt) + 12))") ;;
-    *) check "Ctrl+C in --encode after ${delay}s" "a stop, and no OUTPUT or a whole one" "$actual|$(cat err)|$written" ;;
+    *) check "Ctrl+C in --encode after ${delay}s" "a stop, and no OUTPUT" "$actual|$(cat err)|$written" ;;
   esac
 done
 rm -f large.qxt large.qxc
