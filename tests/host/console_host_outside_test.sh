@@ -4,6 +4,7 @@
 #   console_host_outside_test.sh ORN.EXE
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/common.sh"
+source "$(dirname "$0")/../support/checks.sh"
 orn_exe=$1
 unset DISPLAY
 
@@ -18,24 +19,9 @@ cleanup() {
 trap cleanup EXIT
 cd "$work"
 
-failures=0
-# check WHAT EXPECTED ACTUAL
-check() {
-  [ "$2" == "$3" ] && return 0
-  printf 'FAILED: %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3" >&2
-  failures=$((failures + 1))
-}
 
 orn() { timeout 60 wine "$orn_exe" --batch "$@" 8>&-; }
 
-# await CONDITION...: true once the command succeeds, false after 20 seconds.
-await() {
-  for ((tries = 0; tries < 400; tries++)); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
 ended() { ! kill -0 "$1" 2>/dev/null; }
 lines() { wc -l <out; }
 more_lines() { [ "$(lines)" -gt "$1" ]; }

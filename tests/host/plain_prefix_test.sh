@@ -3,6 +3,7 @@
 # display, where no window can be made: Display still waits its time, and Ctrl+C ends that wait.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/common.sh"
+source "$(dirname "$0")/../support/checks.sh"
 orn=$1
 unset DISPLAY
 
@@ -22,12 +23,6 @@ start_prefix "$prefix" 8>&-
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-failures=0
-check() {
-  [ "$2" == "$3" ] && return 0
-  printf 'FAILED: %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3" >&2
-  failures=$((failures + 1))
-}
 
 # The times are the engine's own; a notice that is left at once takes a few milliseconds.
 cat >display.qxt <<'SCRIPT'
@@ -49,10 +44,7 @@ printf 'Echo("on")\nDisplay(30, "Title", "Text")\nEcho("after")\n' >interrupted.
 started=$(date +%s%N)
 wine "$orn" --batch interrupted.qxt </dev/null >out 2>err 8>&- &
 pid=$!
-for ((tries = 0; tries < 400; tries++)); do
-  ! grep -q on out 2>/dev/null || break
-  sleep 0.05
-done
+await grep -q on out || check "Ctrl+C in Display: started" started "not started"
 kill -INT "$pid"
 wait "$pid" && status=0 || status=$?
 check "Ctrl+C in Display: status" 1 "$status"

@@ -7,6 +7,7 @@
 set -euo pipefail
 orn_exe=$1
 source "$(dirname "$0")/../../../scripts/common.sh"
+source "$(dirname "$0")/../../support/checks.sh"
 unset DISPLAY
 
 start_test_prefix test
@@ -46,19 +47,11 @@ EndWhile
 FileClose(held)
 EOF
 
-failures=0
 fail() {
   echo "FAILED: $*" >&2
   failures=$((failures + 1))
 }
-# await CONDITION...: true once the command succeeds, false after 30 seconds.
-await() {
-  for ((tries = 0; tries < 600; tries++)); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
+await_seconds=30
 all_told() { [ "$(find . -name "$1.*" ! -name '*.tmp' | wc -l)" -eq $runs ]; }
 
 # copy_in_rounds new|replaced|held: the runs copy in rounds, each checked once all have told their results.

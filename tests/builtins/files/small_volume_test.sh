@@ -5,6 +5,7 @@
 set -euo pipefail
 orn=$1
 source "$(dirname "$0")/../../../scripts/common.sh"
+source "$(dirname "$0")/../../support/checks.sh"
 
 skip() {
   echo "skipped: $*"
@@ -106,13 +107,6 @@ if [ "$actual" != "$expected" ]; then
   exit 1
 fi
 
-failures=0
-# check WHAT EXPECTED ACTUAL
-check() {
-  [ "$2" == "$3" ] && return 0
-  printf 'FAILED: %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3" >&2
-  failures=$((failures + 1))
-}
 run() { timeout 60 wine "$orn" "$@" 8>&- </dev/null | tr -d '\r'; }
 
 # A move to another volume that cannot delete its source fails. A read-only source is not copied; a read-only volume
