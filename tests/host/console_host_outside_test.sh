@@ -69,10 +69,30 @@ timeout -s INT 5 wine "$orn_exe" --batch s.qxt </dev/null >out 2>err 8>&- || tru
 
 # Ctrl+C from the first instant: while Wine starts (ended as any program, by the signal), before the script starts,
 # before its first line and in it. None may give 0, or name a line that did not run.
+# interrupt_early DELAY ARG...: orn.exe with the arguments, sent a SIGINT after DELAY seconds; its status is then in
+# `actual`, 124 when it hung. A SIGINT that comes while Wine's own allocator is at work can wreck Wine's heap (seen as
+# "Fatal glibc error: malloc assertion failure", or as nothing at all), and the process hangs: in about 1 of 300 such
+# runs under load. So a run that hangs is run once more, and only a second hang in a row counts.
+interrupt_early() {
+  local delay=$1 session tries
+  shift
+  for ((tries = 1; tries <= 2; tries++)); do
+    setsid timeout --preserve-status -s INT "$delay" wine "$orn_exe" "$@" </dev/null >out 2>err 8>&- &
+    session=$!
+    if await_seconds=30 await ended "$session"; then
+      wait "$session" && actual=0 || actual=$?
+      return 0
+    fi
+    pkill -KILL -s "$session" || true
+    wait "$session" 2>/dev/null || true
+    actual=124
+    echo "orn.exe hung at a SIGINT after ${delay}s (try $tries): $(head -c 200 err)" >&2
+  done
+}
+
 printf 'Echo("line1")\nDelay(5)\nEcho("line2")\n' >early.qxt
 for delay in 0.002 0.005 0.01 0.02 0.03 0.04 0.05 0.06 0.07 0.08 0.09 0.1 0.11 0.12 0.15 0.3; do
-  timeout -k 5 60 timeout --preserve-status -s INT "$delay" wine "$orn_exe" --batch early.qxt </dev/null >out 2>err 8>&- &&
-    actual=0 || actual=$?
+  interrupt_early "$delay" --batch early.qxt
   case "$actual|$(cat out)|$(cat err)" in
     "130||" | "1||orn: stopped by Ctrl+C before the script started") ;;
     "1||early.qxt: 194: Execution terminated by user request") ;;
@@ -87,8 +107,7 @@ done
 awk 'BEGIN { for (i = 0; i < 20000; i++) printf "x%d = %d\n", i, i }' >large.qxt
 for delay in 0.002 0.01 0.02 0.03; do
   rm -f large.qxc
-  timeout -k 5 60 timeout --preserve-status -s INT "$delay" wine "$orn_exe" --encode large.qxt large.qxc </dev/null \
-    >out 2>err 8>&- && actual=0 || actual=$?
+  interrupt_early "$delay" --encode large.qxt large.qxc
   written=$([ -f large.qxc ] && echo written || echo none)
   case "$actual|$(cat err)|$written" in
     "130||none" | "1|orn: stopped by Ctrl+C before large.qxc was written|none") ;;
