@@ -8,19 +8,14 @@
 
 namespace {
 
-bool WriteBytes(HANDLE file, std::string_view bytes) {
-  DWORD written = 0;
-  return WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
-}
-
 // Whether the log's folder has room for what a run writes to it. Where it has none, the engine would lose the entries
 // without a word. The last error tells why not.
 bool HasRoom(const char* name) {
   constexpr size_t kRoomForEntries = 1 << 16;
   const HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  const bool written = WriteBytes(file, std::string(kRoomForEntries, ' '));
-  const DWORD cause = written || GetLastError() ? GetLastError() : ERROR_DISK_FULL;
+  const DWORD cause = WriteBytes(file, std::string(kRoomForEntries, ' '));
+  const bool written = cause == ERROR_SUCCESS;
   SetFilePointerEx(file, {}, nullptr, FILE_BEGIN);
   SetEndOfFile(file);
   CloseHandle(file);
@@ -112,6 +107,18 @@ std::wstring FromCurrentFolder(std::wstring_view path) {
   return std::wstring(within ? path.substr(folder.size()) : path);
 }
 
+DWORD WriteBytes(HANDLE file, std::string_view bytes) {
+  for (DWORD written = 0; !bytes.empty(); bytes.remove_prefix(written)) {
+    if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+      const DWORD code = GetLastError();
+      return code ? code : ERROR_WRITE_FAULT;
+    }
+    // A disk that takes no more bytes may still report success.
+    if (written == 0) return GetFileType(file) == FILE_TYPE_DISK ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+  }
+  return ERROR_SUCCESS;
+}
+
 std::optional<std::string> ReadFileBytes(const std::wstring& name, uint64_t from) {
   const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
@@ -129,16 +136,9 @@ namespace {
 bool WriteNewFile(const std::wstring& name, std::string_view bytes, DWORD disposition) {
   const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, disposition, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  bool written = true;
-  for (DWORD count = 0; written && !bytes.empty(); bytes.remove_prefix(count)) {
-    written = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr);
-    // A disk that takes no more bytes may still report success.
-    if (written && count == 0) {
-      SetLastError(ERROR_DISK_FULL);
-      written = false;
-    }
-  }
-  written = written && (GetFileType(file) != FILE_TYPE_DISK || FlushFileBuffers(file));
+  const DWORD code = WriteBytes(file, bytes);
+  SetLastError(code);
+  const bool written = code == ERROR_SUCCESS && (GetFileType(file) != FILE_TYPE_DISK || FlushFileBuffers(file));
   const DWORD error = GetLastError();
   const bool closed = CloseHandle(file);
   if (!written) SetLastError(error);

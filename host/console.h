@@ -21,6 +21,8 @@ std::wstring FromCurrentFolder(std::wstring_view path);
 // the reason in the thread's last error: ERROR_BAD_FILE_TYPE for a device or a pipe, which has no length and need
 // never end.
 std::optional<std::string> ReadFileBytes(const std::wstring& name, uint64_t from = 0);
+// Writes all the bytes: the system's error code, or 0 when all were written.
+DWORD WriteBytes(HANDLE file, std::string_view bytes);
 // Replaces the file only once the new one is written whole, beside it, and on the disk: on failure, with the reason in
 // the thread's last error, an old file stays as it was. A device or a pipe is written as it is.
 bool WriteFileBytes(const std::wstring& name, std::string_view bytes);

@@ -4,18 +4,6 @@
 
 namespace {
 
-// The system's error code, or 0 when all was written.
-DWORD WriteBytes(HANDLE file, std::string_view bytes) {
-  for (DWORD written = 0; !bytes.empty(); bytes.remove_prefix(written)) {
-    if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
-      const DWORD code = GetLastError();
-      return code ? code : ERROR_WRITE_FAULT;
-    }
-    if (written == 0) return ERROR_WRITE_FAULT;
-  }
-  return ERROR_SUCCESS;
-}
-
 // Holds the lock for a scope.
 class Locked {
  public:
