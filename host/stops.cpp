@@ -6,23 +6,28 @@
 
 #include "orn/orn.h"
 
+// Marks what the image's callback runs, and what runs on a thread that the callback or an early Ctrl+C starts. That may
+// begin before the C runtime's constructors, one of which sets the stack guard: a canary taken before it would fail its
+// check after it, and trap. So such code carries no canary, and reads only data that is ready before any code runs.
+#define ORN_BEFORE_RUNTIME __attribute__((no_stack_protector))
+
 namespace {
 
 constexpr UINT kStopMessage = WM_APP;
 enum StopCause : WPARAM { kUser, kOutput, kBoxes };
 
-std::atomic<ConsoleOutput*> output = nullptr;
-std::atomic<DWORD> killed = 1;
-std::atomic<HWND> window = nullptr;
+constinit std::atomic<ConsoleOutput*> output = nullptr;
+constinit std::atomic<DWORD> killed = 1;
+constinit std::atomic<HWND> window = nullptr;
 HGLOBAL engine = nullptr;
 // A wrapper such as timeout signals the process and then its whole group, so one interruption can arrive twice within
 // a moment; a person cannot press Ctrl+C twice that fast.
 constexpr ULONGLONG kOneInterruption = 100;  // milliseconds
-std::atomic<ULONGLONG> firstInterruption = 0;
+constinit std::atomic<ULONGLONG> firstInterruption = 0;
 bool stoppedByUser = false;
-std::atomic<bool> ending = false;
+constinit std::atomic<bool> ending = false;
 // The log of boxes, watched for growth, and what prints its new boxes on the engine's thread.
-std::atomic<HANDLE> boxLog = nullptr;
+constinit std::atomic<HANDLE> boxLog = nullptr;
 void (*printBoxes)() = nullptr;
 constexpr DWORD kBoxLogPeriod = ConsoleOutput::kFlushDelay;
 
@@ -45,7 +50,7 @@ LRESULT CALLBACK Receive(HWND to, UINT message, WPARAM cause, LPARAM detail) {
   return 0;
 }
 
-void PrintAtOnce(const wchar_t* line) {
+ORN_BEFORE_RUNTIME void PrintAtOnce(const wchar_t* line) {
   if (ConsoleOutput* to = output.load()) return to->FlushAndPrintAtOnce(line);
   // Before the host has made its output; these lines are ASCII.
   char text[128];
@@ -57,7 +62,7 @@ void PrintAtOnce(const wchar_t* line) {
 
 // Once: the threads that this ends wake the watchers, and the program may be ending already. A thread that comes too
 // late waits to be ended with the rest: one that ends while the process exits may crash Wine.
-[[noreturn]] void EndAtOnce(const wchar_t* line) {
+[[noreturn]] ORN_BEFORE_RUNTIME void EndAtOnce(const wchar_t* line) {
   if (ending.exchange(true)) {
     for (;;) Sleep(INFINITE);
   }
@@ -67,7 +72,7 @@ void PrintAtOnce(const wchar_t* line) {
   ExitProcess(killed);
 }
 
-BOOL WINAPI OnControl(DWORD event) {
+ORN_BEFORE_RUNTIME BOOL WINAPI OnControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   const ULONGLONG now = GetTickCount64();
   ULONGLONG first = 0;
@@ -88,9 +93,9 @@ struct Watcher {
   HANDLE wake;
   HANDLE thread;
 };
-HANDLE mainThread = nullptr;
-Watcher watchers[2] = {};
-std::atomic<HANDLE> flusher = nullptr;
+constinit HANDLE mainThread = nullptr;
+constinit Watcher watchers[2] = {};
+constinit std::atomic<HANDLE> flusher = nullptr;
 
 // On the first watcher: the engine is told when boxes were logged, which it does on its own thread.
 void LookForBoxes() {
@@ -101,7 +106,7 @@ void LookForBoxes() {
   PostMessageW(window.load(), kStopMessage, kBoxes, 0);
 }
 
-DWORD WINAPI Watch(void* which) {
+ORN_BEFORE_RUNTIME DWORD WINAPI Watch(void* which) {
   const Watcher& self = watchers[reinterpret_cast<uintptr_t>(which)];
   const Watcher& other = watchers[1 - reinterpret_cast<uintptr_t>(which)];
   const bool looksForBoxes = which == nullptr;
@@ -120,7 +125,7 @@ DWORD WINAPI Watch(void* which) {
 
 // The process's first thread. The loader may call the image's callbacks on another: Wine starts a thread for a Ctrl+C
 // that comes while the process starts, and that thread may be the one that runs them.
-HANDLE OpenMainThread() {
+ORN_BEFORE_RUNTIME HANDLE OpenMainThread() {
   const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
   HANDLE first = nullptr;
@@ -144,7 +149,7 @@ HANDLE OpenMainThread() {
   return first;
 }
 
-void StartWatchers() {
+ORN_BEFORE_RUNTIME void StartWatchers() {
   mainThread = OpenMainThread();
   for (uintptr_t which = 0; which < 2; which++) {
     watchers[which] = {CreateEventW(nullptr, FALSE, FALSE, nullptr),
@@ -160,7 +165,7 @@ void StartWatchers() {
 // Called by the loader for the program's image, before the C runtime starts: until then a SIGINT
 // would end the process with status 0, as Wine's own handling does, and so would a SIGQUIT. Nothing here may need
 // the runtime, which is not ready.
-void NTAPI OnImageEvent(void*, DWORD reason, void*) {
+ORN_BEFORE_RUNTIME void NTAPI OnImageEvent(void*, DWORD reason, void*) {
   if (reason != DLL_PROCESS_ATTACH) return;
   SetConsoleCtrlHandler(OnControl, TRUE);
   StartWatchers();
