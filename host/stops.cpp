@@ -184,7 +184,12 @@ void WatchForStops(ConsoleOutput& to, DWORD killedStatus) {
                          nullptr);
   to.NotifyFailure(OnFailedOutput);
   output = &to;
-  flusher = to.FlushingThread();
+  // A handle of its own, which stays open as long as the watchers may wait on it: the output closes its own as it ends,
+  // while they still run.
+  HANDLE writer = nullptr;
+  if (const HANDLE thread = to.FlushingThread())
+    DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &writer, SYNCHRONIZE, FALSE, 0);
+  flusher = writer;
   for (const Watcher& each : watchers) SetEvent(each.wake);
 }
 
