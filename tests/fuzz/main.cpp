@@ -185,6 +185,8 @@ std::string Contents(const fs::path& file) { return ReadFileBytes(file.wstring()
 std::string FindOf(DWORD code, const std::string& output) {
   // Wine's heap checks, where they are on, report a damaged block and go on.
   if (output.find("err:heap") != output.npos) return "heap-corruption";
+  // A case that crashes as it ends can keep the exit status that it had set; its line tells all the same.
+  if (output.find("The test crashed (") != output.npos) code = 70;
   switch (code) {
     case kRan:
     case kScriptError:

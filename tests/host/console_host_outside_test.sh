@@ -58,14 +58,13 @@ for row in "${interrupts[@]}"; do
   }
   wait "$pid" && actual=0 || actual=$?
   check "$name: status" "$status" "$actual"
-  [[ $(cat err) == $pattern ]] || check "$name: standard error" "$pattern" "$(cat err)"
+  check_match "$name: standard error" "$pattern" "$(cat err)"
 done
 
 # timeout signals the process and then its group: that is one interruption, not two.
 printf "Echo('on')\nWhile 1\nEndWhile\n" >s.qxt
 timeout -s INT 5 wine "$orn_exe" --batch s.qxt </dev/null >out 2>err 8>&- || true
-[[ $(cat err) == "s.qxt:"[23]": 194: Execution terminated by user request"* ]] ||
-  check "timeout: standard error" "the run stopped with 194" "$(cat err)"
+check_match "timeout: standard error" "s.qxt:[23]: 194: Execution terminated by user request*" "$(cat err)"
 
 # Ctrl+C from the first instant: while Wine starts (ended as any program, by the signal), before the script starts,
 # before its first line and in it. None may give 0, or name a line that did not run.

@@ -7,6 +7,7 @@
 # with status 1 (on error 3052, for the default script). A failure keeps its screenshots.
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/common.sh"
+source "$(dirname "$0")/../../support/checks.sh"
 orn=$(realpath "$1") key=$2 title=$3 script=${4:-} first=${5:-^Error:}
 
 work=$(mktemp -d)
@@ -91,4 +92,5 @@ run=""
 # An error inside a dialog's procedure ends the run as one reported in a function, without the number.
 [ -n "$script" ] || grep -q 'error 3052' run.out || fail "the run did not end on error 3052: $(cat run.out)"
 [ "$status" -eq 1 ] || fail "exit status $status"
+! grep -qE "$crash_report" run.out || fail "the run crashed: $(cat run.out)"
 echo "passed: $title"
