@@ -150,7 +150,10 @@ bool Invoke(BDS& bds, const ExtenderFunction& function, Value& result, Proc* ans
   result.SetInt(0);
   const int status = function.callee.Send(bds, static_cast<uint16_t>(function.number),
                                           reinterpret_cast<const void*>(answerProc), &services, tail);
-  bds.run.mayHavePosted = true;
+  // What an extender posts is handled before the next statement. The host owns the thread and its messages: what it
+  // posts waits for the next pump, when the clock moves, as a message from another thread does. So a host function such
+  // as a print costs no look at the queue, which under Wine is a request to its server.
+  if (function.callee.context) bds.run.mayHavePosted = true;
   if (compact) compact->ExtArrayCopyBack();
   return status >= 0 || ReportStatus(bds, status, errorText);
 }

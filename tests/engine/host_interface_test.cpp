@@ -182,4 +182,37 @@ TEST(Pump, RunsDuringABusyLoop) {
   running = nullptr;
 }
 
+// Under Wine a look at the queue is a request to its server, which costs more than a print of the host. The engine
+// looks after an extender's call, whose messages it handles before the next statement, and not after the host's:
+// what a host function posts waits for the next pump, when the clock moves.
+TEST(Pump, LooksAtTheQueueAfterAnExtenderButNotAfterTheHost) {
+  static int looks;
+  const ImportPatch queue("GetQueueStatus", +[](UINT) -> DWORD { return ++looks, 0; });
+  static bool handled;
+  const WNDCLASSW windowClass{.lpfnWndProc =
+                                  [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+                                    handled |= message == WM_APP;
+                                    return DefWindowProcW(window, message, wParam, lParam);
+                                  },
+                              .hInstance = GetModuleHandleW(nullptr),
+                              .lpszClassName = L"OrnPostedTo"};
+  RegisterClassW(&windowClass);
+  static HWND window;
+  window = CreateWindowW(windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  TestHost host;
+  host.Define("post", {.kind = ORN_KIND_FUNCTION, .counts = 0}, [](const HostCall& call) {
+    PostMessageW(window, WM_APP, 0, 0);
+    return call.Answer({.integer = 1, .flags = ORN_INT});
+  });
+  host.Define("handled", {.kind = ORN_KIND_FUNCTION, .counts = 0},
+              [](const HostCall& call) { return call.Answer({.integer = handled, .flags = ORN_INT}); });
+
+  looks = 0;
+  EXPECT_EQ(host.Transcript("post()\nWhile !handled()\nEndWhile\nEcho('handled')"), "handled\n");
+  EXPECT_EQ(looks, 0);
+  EXPECT_EQ(host.Transcript("AddExtender('extender_4.dll')\nFor i = 1 To 100\ncount4()\nNext"), "");
+  EXPECT_GE(looks, 100);
+  DestroyWindow(window);
+}
+
 }  // namespace

@@ -14,7 +14,8 @@ struct Route {
 };
 
 constinit std::array<Route, kKeywordCount> routes{};
-constexpr Route kExtenderRoute = {.handler = CallExtenderFunction, .mayPost = true};
+// An outside call says itself whether it may have posted.
+constexpr Route kExtenderRoute = {.handler = CallExtenderFunction, .mayPost = false};
 
 bool TakesCallWidth(int code) { return code == ORN_ARG_CALL_TEXT || code == ORN_ARG_SYSTEM_CALL_TEXT; }
 
