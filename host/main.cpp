@@ -90,6 +90,17 @@ void PrintLoggedBoxes() {
   }
 }
 
+// Before a line of Echo. Where the two streams meet, boxes logged before it go out before it, which costs a look at
+// the log's size for every line. Elsewhere no order shows, and a look in each tick of the clock keeps them as prompt,
+// and a failure to write them as quickly met.
+void PrintBoxesBeforeLine() {
+  static ULONGLONG lastLook = 0;
+  const ULONGLONG now = GetTickCount64();
+  if (!output->ErrorsJoinOutput() && now == lastLook) return;
+  lastLook = now;
+  PrintLoggedBoxes();
+}
+
 bool IsPassedOn(int64_t error) { return error == ORN_END_IN_CALLED_SCRIPT || error == ORN_END_IN_FUNCTION; }
 
 void NoteCall(const ExtenderServices& services, const ExtenderValue* arguments) {
@@ -104,7 +115,7 @@ int ServeEngine(HWND, uint64_t, uint32_t, uint32_t request, AnswerProc* answer, 
   if (request == ORN_NOTICE_CALL) NoteCall(*services, arguments);
   if (request == kRowVersion) result = {.flags = ORN_STRING, .pointer = ORN_VERSION};
   if (request == kRowEcho) {
-    PrintLoggedBoxes();
+    PrintBoxesBeforeLine();
     output->PrintLine(STD_OUTPUT_HANDLE, ArgumentText(arguments[0]));
   }
   // Output that cannot be written ends the run as soon as it is known.

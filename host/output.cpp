@@ -1,5 +1,7 @@
 #include "output.h"
 
+#include <algorithm>
+
 #include "console.h"
 
 namespace {
@@ -38,6 +40,18 @@ ConsoleOutput::Stream ConsoleOutput::Open(DWORD stream) {
   const HANDLE handle = GetStdHandle(stream);
   DWORD mode = 0;
   return {handle, GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode)};
+}
+
+// Two handles of one file or pipe give the same volume and file id. A console gives none, nor does a pipe under
+// Windows.
+bool ConsoleOutput::OneDestination(HANDLE output, HANDLE error) {
+  FILE_ID_INFO first{}, second{};
+  if (output == error || !GetFileInformationByHandleEx(output, FileIdInfo, &first, sizeof first) ||
+      !GetFileInformationByHandleEx(error, FileIdInfo, &second, sizeof second)) {
+    return true;
+  }
+  return first.VolumeSerialNumber == second.VolumeSerialNumber &&
+         std::ranges::equal(first.FileId.Identifier, second.FileId.Identifier);
 }
 
 DWORD ConsoleOutput::Write(const Stream& stream, std::wstring_view line) {

@@ -41,6 +41,9 @@ class ConsoleOutput {
   void NotifyFailure(void (*notice)()) { notice_ = notice; }
   // The thread that writes the buffer; null for a console.
   HANDLE FlushingThread() const { return flusher_; }
+  // Whether standard output and standard error end in one file, pipe or console, where the order of their lines
+  // shows. So they do when that cannot be told.
+  bool ErrorsJoinOutput() const { return joined_; }
 
  private:
   struct Stream {
@@ -49,6 +52,7 @@ class ConsoleOutput {
   };
 
   static Stream Open(DWORD stream);
+  static bool OneDestination(HANDLE output, HANDLE error);
   static DWORD Write(const Stream& stream, std::wstring_view line);
   static DWORD WINAPI FlushLater(void* output);
   void WriteLocked(DWORD stream, std::wstring_view line);
@@ -57,6 +61,7 @@ class ConsoleOutput {
 
   const Stream output_ = Open(STD_OUTPUT_HANDLE);
   const Stream error_ = Open(STD_ERROR_HANDLE);
+  const bool joined_ = OneDestination(output_.handle, error_.handle);
   mutable CRITICAL_SECTION lock_{};
   std::string waiting_;
   Failure failure_;

@@ -180,11 +180,28 @@ await grep -q x err || check "box in a wait: shown" "$(printf 'T\nx')" "$(cat er
 kill -0 "$pid" 2>/dev/null || check "box in a wait: still waiting" waiting ended
 kill -KILL "$pid" && wait "$pid" || true
 printf 'Message("T", "x")\nWhile 1\nEndWhile\n' >box-loops.qxt
-for errors in /dev/full closed; do
-  redirect="2>$errors"
-  [ $errors == closed ] && redirect="2>&-"
-  eval "timeout 20 wine \"\$orn_exe\" --batch box-loops.qxt $redirect 8>&-" && actual=0 || actual=$?
-  check "box into $errors: status" 3 "$actual"
+printf 'For i = 1 To 1000\nEcho(i)\nNext\nMessage("T", "x")\nWhile 1\nEcho("on")\nEndWhile\n' >box-echoes.qxt
+for script in box-loops box-echoes; do
+  for errors in /dev/full closed; do
+    redirect="2>$errors"
+    [ $errors == closed ] && redirect="2>&-"
+    eval "timeout 20 wine \"\$orn_exe\" --batch $script.qxt >out $redirect 8>&-" && actual=0 || actual=$?
+    check "$script into $errors: status" 3 "$actual"
+  done
+done
+
+# Where standard output and standard error meet, the lines of a box come between the Echo lines before and after it:
+# in one file through one descriptor or two, and in one pipe.
+printf 'Echo(1)\nMessage("T", "x")\nFor i = 2 To 3000\nEcho(i)\nNext\nMessage("T", "y")\nEcho("end")\n' >order.qxt
+expected=$(printf '1\nT\nx\n' && seq 2 3000 && printf 'T\ny\nend')
+for meeting in "one descriptor" "two descriptors" "a pipe"; do
+  rm -f both
+  case $meeting in
+    "one descriptor") orn order.qxt >both 2>&1 ;;
+    "two descriptors") orn order.qxt >>both 2>>both ;;
+    "a pipe") orn order.qxt 2>&1 | cat >both ;;
+  esac
+  check "boxes among lines in $meeting" "$expected" "$(cat both)"
 done
 
 # With standard input and output both closed, Wine would give descriptor 1 to a file of its own, and the output would
