@@ -1,6 +1,7 @@
 #include "base/file_io.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -22,6 +23,19 @@ std::optional<uint64_t> FileHandleSize(HANDLE file) {
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file, &size)) return std::nullopt;
   return size.QuadPart;
+}
+
+std::optional<BY_HANDLE_FILE_INFORMATION> FileIdentity(CText<wchar_t> name) {
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const UniqueHandle file(CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!file || !GetFileInformationByHandle(file.Get(), &info)) return std::nullopt;
+  return info;
+}
+
+bool IsSameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return std::tie(a.dwVolumeSerialNumber, a.nFileIndexHigh, a.nFileIndexLow) ==
+         std::tie(b.dwVolumeSerialNumber, b.nFileIndexHigh, b.nFileIndexLow);
 }
 
 std::optional<std::string> ReadAll(HANDLE file) {
@@ -64,4 +78,12 @@ std::optional<std::string_view> ReadChunk(HANDLE file, std::span<char> buffer) {
 
 bool SeekTo(HANDLE file, uint64_t offset) {
   return SetFilePointerEx(file, {.QuadPart = static_cast<LONGLONG>(offset)}, nullptr, FILE_BEGIN);
+}
+
+bool SetAttributesAndWriteTime(HANDLE file, DWORD attributes, const FILETIME& written) {
+  FILE_BASIC_INFO info{};
+  info.LastWriteTime.LowPart = written.dwLowDateTime;
+  info.LastWriteTime.HighPart = static_cast<LONG>(written.dwHighDateTime);
+  info.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+  return SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info);
 }

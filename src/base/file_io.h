@@ -16,6 +16,11 @@ UniqueHandle OpenForWriting(CText<wchar_t> name, DWORD disposition, DWORD share 
 
 std::optional<uint64_t> FileHandleSize(HANDLE file);
 
+// What the system knows of a file by its handle, among it the volume and index that tell it from every other file;
+// nothing when it cannot be opened.
+std::optional<BY_HANDLE_FILE_INFORMATION> FileIdentity(CText<wchar_t> name);
+bool IsSameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b);
+
 // False for a device or a pipe, which has no length and need never end.
 inline bool IsDiskFile(HANDLE file) { return GetFileType(file) == FILE_TYPE_DISK; }
 
@@ -34,6 +39,10 @@ std::optional<std::string_view> ReadChunk(HANDLE file, std::span<char> buffer);
 
 // False unless the file's position is that far from its start afterwards.
 bool SeekTo(HANDLE file, uint64_t offset);
+
+// Gives an open file these attributes (none when 0) and this time of last writing. The handle needs leave to write
+// attributes, which one that was opened before the file became read-only keeps.
+bool SetAttributesAndWriteTime(HANDLE file, DWORD attributes, const FILETIME& written);
 
 // While it lives, a drive without a disk makes a call fail instead of making Windows ask the user for one.
 class NoCriticalErrorBoxes {

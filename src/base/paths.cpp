@@ -110,13 +110,17 @@ bool FitsProfileFunctions(std::wstring_view file) {
   return (bare ? JoinPath(WindowsDirectory(), file) : ExpandFullName(file)).size() < MAX_PATH;
 }
 
-std::wstring ExpandFullName(std::wstring_view name) {
+namespace {
+
+// As ExpandFullName, where `checkDrive` is false for a caller that looks the name up next: a name on a drive that does
+// not exist is not found either way, and asking for the drive costs several calls of the system.
+std::wstring ExpandName(std::wstring_view name, bool checkDrive) {
   std::wstring given(name);
   if (name.empty() || IsUnc(name)) return given;
 
   wchar_t letter = name[0];
   if (HasDrive(name)) {
-    if (!DriveExists(letter)) return given;
+    if (checkDrive && !DriveExists(letter)) return given;
     name.remove_prefix(2);
   } else {
     const std::wstring current = CurrentDirectory();
@@ -134,6 +138,10 @@ std::wstring ExpandFullName(std::wstring_view name) {
   return clean ? std::wstring{letter, L':'} + *clean : given;
 }
 
+}  // namespace
+
+std::wstring ExpandFullName(std::wstring_view name) { return ExpandName(name, true); }
+
 std::optional<std::wstring> SearchSystemPath(const std::wstring& name, const wchar_t* defaultExtension) {
   std::wstring found = QueryText<wchar_t>([&](wchar_t* buffer, DWORD size) {
     return SearchPathW(nullptr, name.c_str(), defaultExtension, size, buffer, nullptr);
@@ -147,7 +155,7 @@ std::optional<std::wstring> LocateFile(std::wstring_view name) {
   if (SplitPath(name).folder.empty()) {
     if (auto found = SearchForFile(std::wstring(name))) return found;
   }
-  std::wstring full = ExpandFullName(name);
+  std::wstring full = ExpandName(name, false);
   if (!Exists(full)) return std::nullopt;
   return full;
 }

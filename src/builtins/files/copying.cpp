@@ -35,30 +35,42 @@ void ForEachFilePair(Call& call, const FilePairCallback& callback) {
 
 // ---- Copying and moving ----
 
+// Copies the rest of one file to another through a buffer of `chunkBytes`, which starts small: most files are, and a
+// large block costs the system more to give and take back than a small file costs to copy.
 bool CopyRest(HANDLE from, HANDLE to, size_t chunkBytes = kAppendChunkBytes) {
-  std::vector<char> buffer(chunkBytes);
+  constexpr size_t kFirstChunkBytes = 64 << 10;
+  std::vector<char> buffer(std::min(chunkBytes, kFirstChunkBytes));
   for (;;) {
     const auto chunk = ReadChunk(from, buffer);
     if (!chunk || !WriteAll(to, *chunk)) return false;
     if (chunk->empty()) return true;
+    if (chunk->size() == buffer.size() && buffer.size() < chunkBytes) buffer = std::vector<char>(chunkBytes);
   }
 }
 
-// As the system copies a file: its bytes, its attributes and the time it was last written. Others may read, write
-// and delete the new file meanwhile (see ReplaceWholeFile).
-bool CopyFileAsIs(const std::wstring& source, const std::wstring& target) {
+// As the system copies a file: its bytes, its read-only, hidden, system and archive attributes and the time it was
+// last written. Into the file that is open, or else into one made under the name.
+bool CopyFileAsIs(const std::wstring& source, const std::wstring& target, HANDLE into) {
   constexpr DWORD kCopiedAttributes =
       FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
   constexpr size_t kCopyChunkBytes = 1 << 20;
-  const UniqueHandle from = OpenForReading(source, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!from || !GetFileInformationByHandle(from.Get(), &info)) return false;
-  const DWORD attributes = info.dwFileAttributes & kCopiedAttributes;
   constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  const UniqueHandle to(CreateFileW(target.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
-                                    attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!to || !CopyRest(from.Get(), to.Get(), kCopyChunkBytes)) return false;
-  return !IsDiskFile(to.Get()) || SetFileTime(to.Get(), nullptr, nullptr, &info.ftLastWriteTime);
+  const UniqueHandle from = OpenForReading(source, kShareAll);
+  FILE_BASIC_INFO info;
+  if (!from || !GetFileInformationByHandleEx(from.Get(), FileBasicInfo, &info, sizeof info)) return false;
+  const DWORD attributes = info.FileAttributes & kCopiedAttributes;
+  const FILETIME written = {info.LastWriteTime.LowPart, static_cast<DWORD>(info.LastWriteTime.HighPart)};
+  UniqueHandle opened;
+  if (!into) {
+    opened = UniqueHandle(CreateFileW(target.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
+                                      attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!opened) return false;
+    into = opened.Get();
+  }
+  if (!CopyRest(from.Get(), into, kCopyChunkBytes)) return false;
+  // A file that was open already is a temporary on a disk; one opened by name may be a device.
+  if (opened && !IsDiskFile(into)) return true;
+  return SetAttributesAndWriteTime(into, attributes, written);
 }
 
 bool CopyWholeFile(const std::wstring& source, const std::wstring& target) {
@@ -232,10 +244,18 @@ const BuiltinGroup kCopyingBuiltins = {
 
 }  // namespace
 
+// The source is opened, and the target looked at, only when the volume lacks room for the size that the source's
+// directory lists: opening a file costs the system far more than a look at its entry, and most targets are new, and
+// looking for one that is not there costs a search of its folder.
 bool CopySpaceCheck(const std::wstring& source, const std::wstring& target, TargetUse use) {
-  const uint64_t size = ReadableFileSize(source);
-  const uint64_t freed = use == TargetUse::Replace && LocateFile(target) ? ReadableFileSize(target) : 0;
-  if (size <= freed) return true;
+  WIN32_FILE_ATTRIBUTE_DATA listed;
+  const bool isListed = GetFileAttributesExW(source.c_str(), GetFileExInfoStandard, &listed);
+  const uint64_t listedSize = (uint64_t{listed.nFileSizeHigh} << 32) | listed.nFileSizeLow;
+  if (isListed && listedSize == 0) return true;
   const auto room = FreeBytesAt(std::wstring(SplitPath(target).folder));
-  return !room || *room >= size - freed;
+  if (!room || (isListed && *room >= listedSize)) return true;
+  const uint64_t size = ReadableFileSize(source);
+  if (*room >= size) return true;
+  const uint64_t freed = use == TargetUse::Replace && LocateFile(target) ? ReadableFileSize(target) : 0;
+  return size <= freed || *room >= size - freed;
 }

@@ -13,18 +13,6 @@ namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-std::optional<BY_HANDLE_FILE_INFORMATION> FileIdentity(const std::wstring& name) {
-  const UniqueHandle file(CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!file || !GetFileInformationByHandle(file.Get(), &info)) return std::nullopt;
-  return info;
-}
-
-bool IsSameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
-  return std::tie(a.dwVolumeSerialNumber, a.nFileIndexHigh, a.nFileIndexLow) ==
-         std::tie(b.dwVolumeSerialNumber, b.nFileIndexHigh, b.nFileIndexLow);
-}
-
 // Whether the system refuses to write over the target anyway: a directory or a read-only or hidden file. It is then
 // left to `make`, which meets the refusal.
 bool IsRefused(const DirectoryEntry& existing, const std::optional<BY_HANDLE_FILE_INFORMATION>& target) {
@@ -43,10 +31,28 @@ bool HasOtherNames(const DirectoryEntry& existing, const BY_HANDLE_FILE_INFORMAT
   return (existing.attributes & FILE_ATTRIBUTE_REPARSE_POINT) || target.nNumberOfLinks > 1;
 }
 
-// Of a name that no directory listed: one with wildcards names no file, and one that opens as no disk file names a
-// device, such as NUL. Either is left to `make`.
+// The name as the system completes it: a device such as NUL, in any folder, becomes `\\.\NUL`.
+std::wstring FullPathName(const std::wstring& name) {
+  std::wstring full(GetFullPathNameW(name.c_str(), 0, nullptr, nullptr), L'\0');
+  full.resize(GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
+  return full;
+}
+
+// The name as the system's own calls take it, which names the same file from any current directory.
+std::wstring SystemPathName(const std::wstring& name) {
+  const std::wstring full = FullPathName(name);
+  if (full.starts_with(L"\\\\?\\")) return L"\\??\\" + full.substr(4);
+  if (IsUnc(full)) return L"\\??\\UNC\\" + full.substr(2);
+  return L"\\??\\" + full;
+}
+
+// Whether the name is no file in a directory: one with wildcards names none, and a device is reached by its name.
+// Only a name in the device or literal form (`\\.\`, `\\?\`) is opened to tell, as looking up a name that is not
+// there costs the system a search of the whole folder.
 bool IsNoPlainFile(const std::wstring& name) {
   if (HoldsWildcards(name)) return true;
+  const std::wstring full = FullPathName(name);
+  if (!full.starts_with(L"\\\\.\\") && !full.starts_with(L"\\\\?\\")) return false;
   const UniqueHandle file(CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
   return file && !IsDiskFile(file.Get());
 }
@@ -62,10 +68,14 @@ std::optional<std::string> SecurityOf(const std::wstring& name) {
   return descriptor;
 }
 
-void RemoveTemporary(const std::wstring& name) {
-  const LastErrorKeeper keeper;
-  SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileW(name.c_str());
+// Deletes the file of the handle, which needs leave to delete it and to write its attributes, also when it is
+// read-only.
+bool DeleteThroughHandle(HANDLE file) {
+  FILE_BASIC_INFO plain{};
+  plain.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  FILE_DISPOSITION_INFO gone{TRUE};
+  return SetFileInformationByHandle(file, FileBasicInfo, &plain, sizeof plain) &&
+         SetFileInformationByHandle(file, FileDispositionInfo, &gone, sizeof gone);
 }
 
 // Of the target's name in upper case, so that every spelling of it leads to the same temporaries.
@@ -75,82 +85,60 @@ std::wstring TemporaryStem(std::wstring_view targetName) {
   return L"~orn" + Widen(Format("%08X", hash)) + L".";
 }
 
-bool IsTemporaryOf(std::wstring_view name, std::wstring_view stem) {
-  constexpr size_t kCounterDigits = 4;
-  return name.size() == stem.size() + kCounterDigits && StartsWithNoCase(name, stem) &&
-         std::ranges::all_of(name.substr(stem.size()), [](wchar_t c) { return iswxdigit(c); });
+// Removes a temporary that a killed copy left behind. One that a copy still writes is open without leave to delete
+// it, so it cannot be opened here, and stays as it is.
+bool RemoveIfUnheld(const std::wstring& name) {
+  const UniqueHandle file(
+      CreateFileW(name.c_str(), DELETE | FILE_WRITE_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+  return file && DeleteThroughHandle(file.Get());
 }
 
-// A temporary that a copy still writes is open without leave to delete it, and stays.
-void RemoveStaleTemporaries(const std::wstring& folder, std::wstring_view stem) {
-  WIN32_FIND_DATAW found;
-  const UniqueFind search(FindFirstFileW((folder + std::wstring(stem) + L"*").c_str(), &found));
-  if (!search) return;
-  do {
-    if (IsTemporaryOf(found.cFileName, stem)) RemoveTemporary(folder + found.cFileName);
-  } while (FindNextFileW(search.Get(), &found));
-}
-
-// A temporary beside the target. Until it is put in place its handle keeps other copies onto the same target from
-// taking it for one that a killed copy left behind: others may read and write it, but not delete it. The handle puts
-// it in place.
+// A temporary beside the target. Until it is put in place its handle, which may read, write and delete it, keeps other
+// copies onto the same target from taking it for one that a killed copy left behind: others may read and write it,
+// but not delete it. The handle puts it in place.
 struct Temporary {
   std::wstring name;
   UniqueHandle hold;
 
   void Remove() {
+    const LastErrorKeeper keeper;
+    DeleteThroughHandle(hold.Get());
     hold.Reset();
-    RemoveTemporary(name);
   }
 };
 
-// A new, empty file beside the target, or nothing with the system's error.
+// A new, empty file beside the target, or nothing with the system's error. The numbers are tried from 0000 up, so that
+// a leftover of an earlier copy is met where it is most likely, without a search of the folder, which costs the
+// system a look at every name in it.
 std::optional<Temporary> MakeTemporary(const std::wstring& folder, std::wstring_view targetName) {
+  constexpr int kMostRefusals = 4;
   const std::wstring stem = TemporaryStem(targetName);
-  RemoveStaleTemporaries(folder, stem);
-  const DWORD start = GetTickCount();
-  for (DWORD counter = 0; counter <= 0xFFFF; ++counter) {
-    std::wstring name = folder + stem + Widen(Format("%04X", static_cast<unsigned>((start + counter) & 0xFFFF)));
-    UniqueHandle hold(CreateFileW(name.c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES | DELETE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW, 0, nullptr));
-    if (hold) return Temporary{std::move(name), std::move(hold)};
-    if (GetLastError() != ERROR_FILE_EXISTS) return std::nullopt;
+  int refusals = 0;
+  for (unsigned counter = 0; counter <= 0xFFFF; ++counter) {
+    const std::wstring name = folder + stem + Widen(Format("%04X", counter));
+    for (bool removed = false;; removed = true) {
+      UniqueHandle hold(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW, 0, nullptr));
+      if (hold) return Temporary{name, std::move(hold)};
+      const DWORD error = GetLastError();
+      // A name whose file is being deleted is refused for a moment.
+      if (error == ERROR_ACCESS_DENIED && ++refusals < kMostRefusals) break;
+      if (error != ERROR_FILE_EXISTS) return std::nullopt;
+      if (removed || !RemoveIfUnheld(name)) break;
+    }
   }
   return std::nullopt;
 }
 
-// Whether the file's bytes have reached the disk. A read-only file is opened for writing only meanwhile.
-bool FlushToDisk(const std::wstring& name) {
-  const DWORD attributes = GetFileAttributesW(name.c_str());
-  const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
-  if (readOnly) SetFileAttributesW(name.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  const UniqueHandle file(CreateFileW(name.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
-  const bool flushed = file && FlushFileBuffers(file.Get());
-  if (readOnly) {
-    const LastErrorKeeper keeper;
-    SetFileAttributesW(name.c_str(), attributes);
-  }
-  return flushed;
-}
-
 constexpr size_t kInPlaceChunkBytes = 1 << 20;
 
-// The name as the system's own calls take it, which names the same file from any current directory.
-std::wstring SystemPathName(const std::wstring& name) {
-  std::wstring full(GetFullPathNameW(name.c_str(), 0, nullptr, nullptr), L'\0');
-  full.resize(GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
-  if (full.starts_with(L"\\\\?\\")) return L"\\??\\" + full.substr(4);
-  if (IsUnc(full)) return L"\\??\\UNC\\" + full.substr(2);
-  return L"\\??\\" + full;
-}
-
-// Gives an open file another name, over a file that has it.
-bool RenameOpenFile(HANDLE file, const std::wstring& name) {
+// Gives an open file another name, over a file that has it when `replace` allows.
+bool RenameOpenFile(HANDLE file, const std::wstring& name, bool replace) {
   const std::wstring systemName = SystemPathName(name);
   const size_t nameBytes = systemName.size() * sizeof(wchar_t);
   std::vector<char> record(sizeof(FILE_RENAME_INFO) + nameBytes);
   FILE_RENAME_INFO info{};
-  info.ReplaceIfExists = TRUE;
+  info.ReplaceIfExists = replace;
   info.FileNameLength = static_cast<DWORD>(nameBytes);
   std::memcpy(record.data(), &info, offsetof(FILE_RENAME_INFO, FileName));
   std::memcpy(record.data() + offsetof(FILE_RENAME_INFO, FileName), systemName.data(), nameBytes);
@@ -186,69 +174,73 @@ bool CopyRange(HANDLE from, HANDLE to, uint64_t begin, uint64_t end, std::span<c
 // writes, others may read the target but neither write nor delete it, and where another writes or deletes it already
 // nothing is written. The bytes beyond the old end go first, so that a volume without room for them fails, and the old
 // end is restored, before an old byte is touched.
-bool WriteInPlace(const std::wstring& made, const std::wstring& target) {
-  const UniqueHandle from = OpenForReading(made, kShareAll);
-  if (!from) return false;
+bool WriteInPlace(HANDLE from, const std::wstring& target) {
   const UniqueHandle to = WhileHeldElsewhere([&] {
     return UniqueHandle(CreateFileW(target.c_str(), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, 0, nullptr));
   });
-  const auto newSize = FileHandleSize(from.Get());
+  const auto newSize = FileHandleSize(from);
   const auto oldSize = to ? FileHandleSize(to.Get()) : std::nullopt;
   BY_HANDLE_FILE_INFORMATION info;
-  if (!newSize || !oldSize || !GetFileInformationByHandle(from.Get(), &info)) return false;
+  if (!newSize || !oldSize || !GetFileInformationByHandle(from, &info)) return false;
 
   std::vector<char> buffer(kInPlaceChunkBytes);
-  if (*newSize > *oldSize && !CopyRange(from.Get(), to.Get(), *oldSize, *newSize, buffer)) {
+  if (*newSize > *oldSize && !CopyRange(from, to.Get(), *oldSize, *newSize, buffer)) {
     const LastErrorKeeper keeper;
     if (SeekTo(to.Get(), *oldSize)) SetEndOfFile(to.Get());
     return false;
   }
-  if (!CopyRange(from.Get(), to.Get(), 0, std::min(*newSize, *oldSize), buffer) || !SeekTo(to.Get(), *newSize) ||
+  if (!CopyRange(from, to.Get(), 0, std::min(*newSize, *oldSize), buffer) || !SeekTo(to.Get(), *newSize) ||
       !SetEndOfFile(to.Get()) || !FlushFileBuffers(to.Get())) {
     return false;
   }
-  SetFileTime(to.Get(), nullptr, nullptr, &info.ftLastWriteTime);
-  SetFileAttributesW(target.c_str(), info.dwFileAttributes);
+  SetAttributesAndWriteTime(to.Get(), info.dwFileAttributes, info.ftLastWriteTime);
   return true;
 }
 
 }  // namespace
 
 bool ReplaceWholeFile(const std::wstring& target, const FileMaker& make, const std::wstring& source) {
-  // The search would take a wildcard for a mask, and could find a file that the name does not name.
-  const auto existing = HoldsWildcards(target) ? std::nullopt : FindFirstEntry(target);
-  const auto identity = existing ? FileIdentity(target) : std::nullopt;
-  // Writing a file over itself would cost its bytes.
-  if (identity && IsSource(*identity, source)) {
-    SetLastError(ERROR_SHARING_VIOLATION);
-    return false;
-  }
-  if (existing ? IsRefused(*existing, identity) : IsNoPlainFile(target)) return make(target);
-
-  // Where no second file can be made beside the old one, writing over it could cost it, so nothing is written.
+  if (IsNoPlainFile(target)) return make(target, nullptr);
+  // Where no second file can be made beside an old one, writing over it could cost it, so nothing is written.
   const std::wstring folder(SplitPath(target).folder);
-  auto temporary = MakeTemporary(folder, existing ? existing->name : SplitPath(target).fileName);
-  if (!temporary) return false;
-  // A new file gets the owner and access rights of a new file there, which an old one with rights of its own keeps.
-  const bool keepsFile =
-      existing && (HasOtherNames(*existing, *identity) || SecurityOf(temporary->name) != SecurityOf(target));
-  // A new target has no old bytes that a failure could cost, so it need not reach the disk before it is named.
-  if (!make(temporary->name) || (existing && !FlushToDisk(temporary->name))) {
-    temporary->Remove();
+  auto temporary = MakeTemporary(folder, SplitPath(target).fileName);
+  const HANDLE held = temporary ? temporary->hold.Get() : nullptr;
+  const bool made = temporary && make(temporary->name, held);
+  // A new target has no old bytes that a failure could cost, so it need not reach the disk before it is named. Most
+  // targets are new, and whether one is comes out of the rename itself: a look for it beforehand would cost another
+  // search of the folder.
+  if (made && RenameOpenFile(held, target, false)) return true;
+  const DWORD error = GetLastError();
+  const auto existing = FindFirstEntry(target);
+  const auto identity = existing ? FileIdentity(target) : std::nullopt;
+  const auto fail = [&](DWORD reason) {
+    if (temporary) temporary->Remove();
+    SetLastError(reason);
     return false;
+  };
+  if (!existing) return fail(error);
+  // Writing a file over itself would cost its bytes.
+  if (identity && IsSource(*identity, source)) return fail(ERROR_SHARING_VIOLATION);
+  if (IsRefused(*existing, identity)) {
+    if (temporary) temporary->Remove();
+    return make(target, nullptr);
   }
+  if (!made) return fail(error);
+
+  // A new file gets the owner and access rights of a new file there, which an old one with rights of its own keeps.
+  const bool keepsFile = HasOtherNames(*existing, *identity) || SecurityOf(temporary->name) != SecurityOf(target);
+  if (!FlushFileBuffers(held)) return fail(GetLastError());
   // The name in the directory keeps the case in which the old target was written, and the file, as one written in
   // place would, the time when it was made.
-  const std::wstring placed = existing ? folder + existing->name : target;
-  const HANDLE held = temporary->hold.Get();
-  if (!keepsFile && WhileHeldElsewhere([&] { return RenameOpenFile(held, placed); })) {
-    if (existing) SetFileTime(held, &existing->created, nullptr, nullptr);
+  const std::wstring placed = folder + existing->name;
+  if (!keepsFile && WhileHeldElsewhere([&] { return RenameOpenFile(held, placed, true); })) {
+    SetFileTime(held, &existing->created, nullptr, nullptr);
     return true;
   }
   // The file must keep its identity, or the system keeps it from being replaced, as while another program has it
   // open without leave to delete it. It can still be written, by one writer at a time.
-  const bool written = WriteInPlace(temporary->name, placed);
+  const bool written = WriteInPlace(held, placed);
   temporary->Remove();
   return written;
 }

@@ -123,6 +123,16 @@ Next
 EOF
 check "moves that cannot delete their source" $'0 1003 11\n0 1003 10' "$(run --batch 'C:\small-volume.qxt')"
 
+# A move to another volume carries the source's attributes there.
+fill "$drive_c/hidden.txt" 10 h
+cat >"$script" <<'EOF'
+ErrorMode(@OFF)
+FileAttrSet("C:\hidden.txt", "H")
+Echo(FileMove("C:\hidden.txt", "C:\near\hidden.txt", 0) : FileExist("C:\hidden.txt") : " " : FileAttrGet("C:\near\hidden.txt"))
+FileDelete("C:\near\hidden.txt")
+EOF
+check "moves to another volume" '10 -A-H' "$(run --batch 'C:\small-volume.qxt')"
+
 # A copy onto a target that another program holds open for reading, letting others write but not delete it, is
 # written into it only where there is room for the new bytes beside the complete copy; else it fails and keeps it.
 cat >"$drive_c/hold.qxt" <<'EOF'

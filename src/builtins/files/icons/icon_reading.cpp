@@ -109,10 +109,12 @@ std::optional<IconFileContents> AsIconFile(BDS& bds, const PeIcons& icons, const
 // An old file of that name stays when the new one cannot be written whole.
 bool SaveIconFile(BDS& bds, CText<wchar_t> name, const IconFileContents& contents) {
   Message failure = Message::IconIcoFileOpenFailed;
-  const auto make = [&](const std::wstring& place) {
-    const UniqueHandle file =
-        OpenForWriting(place, CREATE_ALWAYS, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-    const auto write = [&](std::string_view bytes) { return WriteAll(file.Get(), bytes); };
+  const auto make = [&](const std::wstring& place, HANDLE into) {
+    const UniqueHandle opened =
+        into ? UniqueHandle()
+             : OpenForWriting(place, CREATE_ALWAYS, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    const HANDLE file = into ? into : opened.Get();
+    const auto write = [&](std::string_view bytes) { return WriteAll(file, bytes); };
     const bool written = file && write(contents.directory) && std::ranges::all_of(contents.images, write);
     // Where the file was written whole but cannot take the old one's place, the old one could not be opened.
     failure = file && !written ? Message::IconIcoFileWriteFailed : Message::IconIcoFileOpenFailed;
