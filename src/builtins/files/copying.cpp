@@ -111,11 +111,23 @@ bool MayDelete(const std::wstring& name) {
          !(volumeFlags & FILE_READ_ONLY_VOLUME);
 }
 
+// Whether the target is another file than the source that may not be deleted, which a move does not replace. Renaming
+// a file onto its own name in another case replaces nothing.
+bool IsProtectedTarget(const std::wstring& source, const std::wstring& target) {
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY)) return false;
+  const auto to = FileIdentity(target);
+  const auto from = FileIdentity(source);
+  return !to || !from || !IsSameFile(*to, *from);
+}
+
 // Within a volume the system renames, which replaces the old target in one step. Across volumes it would copy over
 // the old target in place, so the copy is made as FileCopy makes it, and the source goes once the copy stands. A
 // source that is seen to be kept from deletion is not copied; one that stays all the same, as on a read-only volume
-// that does not say so, leaves the move failed, with the copy in the target's place.
+// that does not say so, leaves the move failed, with the copy in the target's place. A read-only target is not
+// replaced, on any volume: the move would have to delete it first, which the system refuses.
 bool MoveOneFile(BDS& bds, const std::wstring& source, const std::wstring& target) {
+  if (IsProtectedTarget(source, target)) return Fail(bds, Message::FileMoveFailed);
   if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
   const bool moved = GetLastError() == ERROR_NOT_SAME_DEVICE && MayDelete(source) && CopyWholeFile(source, target) &&
                      DeleteOneFile(source);

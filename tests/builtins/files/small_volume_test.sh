@@ -123,15 +123,22 @@ Next
 EOF
 check "moves that cannot delete their source" $'0 1003 11\n0 1003 10' "$(run --batch 'C:\small-volume.qxt')"
 
-# A move to another volume carries the source's attributes there.
+# A move to another volume carries the source's attributes there, and leaves a read-only target there as it is.
 fill "$drive_c/hidden.txt" 10 h
+fill "$drive_c/moving.txt" 10 m
+fill "$drive_c/near/read-only-target" 10 t
 cat >"$script" <<'EOF'
 ErrorMode(@OFF)
 FileAttrSet("C:\hidden.txt", "H")
 Echo(FileMove("C:\hidden.txt", "C:\near\hidden.txt", 0) : FileExist("C:\hidden.txt") : " " : FileAttrGet("C:\near\hidden.txt"))
-FileDelete("C:\near\hidden.txt")
+FileAttrSet("C:\near\read-only-target", "R")
+moved = FileMove("C:\moving.txt", "C:\near\read-only-target", 0)
+moved = moved : " " : LastError()
+Echo(moved : " " : FileGet("C:\near\read-only-target") : " " : FileGet("C:\moving.txt") : " " : FileItemize("C:\near\~orn*.*"))
+FileAttrSet("C:\near\read-only-target", "r")
+FileDelete("C:\near\hidden.txt|C:\near\read-only-target")
 EOF
-check "moves to another volume" '10 -A-H' "$(run --batch 'C:\small-volume.qxt')"
+check "moves to another volume" $'10 -A-H\n0 1003 tttttttttt mmmmmmmmmm ' "$(run --batch 'C:\small-volume.qxt')"
 
 # A copy onto a target that another program holds open for reading, letting others write but not delete it, is
 # written into it only where there is room for the new bytes beside the complete copy; else it fails and keeps it.
