@@ -17,7 +17,7 @@ struct LineRules {
   size_t lineLimit = bufferSize;  // a line must be shorter than this
   bool refuseNul = false;
   char nulReplacement = 0;        // 0 drops them
-  bool droppedNulsCount = false;  // toward the limit, so that a device that gives nothing else ends too
+  bool droppedNulsCount = false;  // toward the limit, so that an endless source of NULs ends too
   bool endsAtCtrlZ = false;
   bool bigEndian = false;
 };

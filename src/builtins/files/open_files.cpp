@@ -122,7 +122,8 @@ void PrepareReading(OpenFileSlot& slot, int bufferSetting, bool wide) {
   LineRules rules = {.bufferSize = 1, .lineLimit = kUnbufferedLineLimit};
   if (bufferSetting != 0) rules = {FileReadBufferSize(file, bufferSetting)};
   rules.endsAtCtrlZ = true;
-  rules.droppedNulsCount = true;
+  // A disk file ends, so its NULs can be left out freely; a device or a pipe may give nothing else for ever.
+  rules.droppedNulsCount = !IsDiskFile(file);
   rules.bigEndian = slot.encoding == Encoding::BigEndian;
   if (slot.encoding == Encoding::Ansi) {
     SeekTo(file, 0);
