@@ -81,6 +81,8 @@ std::wstring CurrentDirectory() {
 
 std::wstring WindowsDirectory() { return QueryText<wchar_t>(GetWindowsDirectoryW); }
 
+std::wstring SystemDirectory() { return QueryText<wchar_t>(GetSystemDirectoryW); }
+
 std::wstring ModuleFileName(HMODULE module) {
   return QueryText<wchar_t>([&](wchar_t* buffer, DWORD size) { return GetModuleFileNameW(module, buffer, size); });
 }

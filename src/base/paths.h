@@ -28,6 +28,7 @@ std::wstring JoinPath(std::wstring_view folder, std::wstring_view name);
 
 std::wstring CurrentDirectory();
 std::wstring WindowsDirectory();
+std::wstring SystemDirectory();
 std::wstring ModuleFileName(HMODULE module);
 // Empty when the variable is not set.
 std::wstring EnvironmentValue(const wchar_t* name);

@@ -1,4 +1,7 @@
 // The version information of programs, and installing a file with regard to it.
+#include <algorithm>
+#include <array>
+
 #include "base/paths.h"
 #include "base/version_info.h"
 #include "builtins/files/file_times.h"
@@ -29,6 +32,20 @@ struct Installation {
   std::wstring presentFolder;  // of a copy that is installed already; may be empty
 };
 
+// The installer joins a folder, a backslash and a name in buffers of MAX_PATH characters, which under Wine a longer
+// path overruns; on Windows such a path could not be opened anyway.
+template <class Char>
+bool FitsInstaller(std::basic_string_view<Char> folder, std::basic_string_view<Char> name) {
+  return folder.size() + 1 + name.size() < MAX_PATH;
+}
+
+// The system looks for an installed copy in the target directory, the Windows directory and the system directory.
+bool SearchFits(const Installation& job) {
+  return std::ranges::all_of(
+      std::array{job.destination, WindowsDirectory(), SystemDirectory()},
+      [&](const std::wstring& folder) { return FitsInstaller<wchar_t>(folder, job.targetName); });
+}
+
 // Lets the system look for an installed copy, which for a shared file also decides where the new one goes.
 bool FindPlace(Installation& job, bool shared) {
   wchar_t present[MAX_PATH] = {}, proposed[MAX_PATH] = {};
@@ -47,17 +64,34 @@ bool IsUnversionedAndOlder(const Installation& job) {
          IsOlderFile(job.source, JoinPath(job.presentFolder, job.targetName));
 }
 
+// What the installer is given, in the 8-bit form, since under Wine only that one tells the temporary name.
+struct InstallerNames {
+  std::string sourceName, sourceFolder, targetName, destination, presentFolder;
+
+  explicit InstallerNames(const Installation& job) {
+    const PathParts source = SplitPath(job.source);
+    sourceName = Narrow(source.fileName);
+    sourceFolder = Narrow(source.folder);
+    targetName = Narrow(job.targetName);
+    destination = Narrow(job.destination);
+    presentFolder = Narrow(job.presentFolder);
+  }
+
+  bool Fit() const {
+    return FitsInstaller<char>(sourceFolder, sourceName) && FitsInstaller<char>(destination, targetName) &&
+           FitsInstaller<char>(presentFolder, targetName);
+  }
+};
+
 // The installer's code, a bar, and the name of the temporary file that it left behind, if any.
-std::string Install(Installation& job, bool force, bool keepOld) {
+std::string Install(const Installation& job, InstallerNames& names, bool force, bool keepOld) {
   char temporary[MAX_PATH] = {};
   UINT size = MAX_PATH;
   DWORD code = VIF_SRCOLD;
   if (force || !IsUnversionedAndOlder(job)) {
-    // Under Wine only the 8-bit form tells the temporary name.
-    const PathParts source = SplitPath(job.source);
     code = VerInstallFileA((force ? VIFF_FORCEINSTALL : 0) | (keepOld ? VIFF_DONTDELETEOLD : 0),
-                           Narrow(source.fileName).data(), Narrow(job.targetName).data(), Narrow(source.folder).data(),
-                           Narrow(job.destination).data(), Narrow(job.presentFolder).data(), temporary, &size);
+                           names.sourceName.data(), names.targetName.data(), names.sourceFolder.data(),
+                           names.destination.data(), names.presentFolder.data(), temporary, &size);
   }
   return Format("%lu|%s", code, temporary);
 }
@@ -74,8 +108,11 @@ void InstallFile(Call& call) {
   }
   if (job.targetName.empty()) job.targetName = SplitPath(*source).fileName;
   if (!DirectoryExists(job.destination)) return call.Fail(Message::InstallFileTargetDirectoryNotFound);
-  if (!FindPlace(job, flags & kSharedFile)) return call.Fail(Message::InstallFileBufferTooSmall);
-  call.Return(Install(job, flags & kForce, keepOld));
+  // A name that the system's fixed buffers cannot take is refused as one for which its own buffers are too small.
+  if (!SearchFits(job) || !FindPlace(job, flags & kSharedFile)) return call.Fail(Message::InstallFileBufferTooSmall);
+  InstallerNames names(job);
+  if (!names.Fit()) return call.Fail(Message::InstallFileBufferTooSmall);
+  call.Return(Install(job, names, flags & kForce, keepOld));
 }
 
 const BuiltinGroup kVersionBuiltins = {
