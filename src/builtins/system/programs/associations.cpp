@@ -124,6 +124,11 @@ std::optional<AppPath> AppPathsLookup(const std::wstring& program) {
   return AppPath{program, SameProgram(program, entry.program) ? entry.searchPath : L""};
 }
 
+bool FitsShellLookup(std::wstring_view file) {
+  constexpr size_t kKeyBuffer = 1024;
+  return AppPathsKey({}).size() + file.size() < kKeyBuffer;
+}
+
 std::optional<std::wstring> DocumentCommand(std::wstring_view file, std::wstring_view parameters,
                                             CText<wchar_t> directory) {
   const std::wstring name(Unquoted(file));

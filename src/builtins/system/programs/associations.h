@@ -24,5 +24,9 @@ std::optional<AppPath> AppPathsLookup(const std::wstring& program);
 std::optional<std::wstring> DocumentCommand(std::wstring_view file, std::wstring_view parameters,
                                             CText<wchar_t> directory);
 
+// False for a file or program name that the shell cannot look up: it joins the name to that of a registry key in a
+// buffer of 1024 characters, which under Wine a longer name overruns. Such a name is treated as one that is not found.
+bool FitsShellLookup(std::wstring_view file);
+
 // Whether the answer of ShellExecute or FindExecutable is a success rather than an error number.
 inline bool ShellSucceeded(HINSTANCE answer) { return reinterpret_cast<INT_PTR>(answer) > 32; }

@@ -63,6 +63,7 @@ void RunWithLogon(Call& call) {
 void Print(Call& call) {
   const auto show = ShowCommand(call.Int(3));
   if (!show) return call.Fail(Message::ExecuteErrorDisplayTypeParameterBad);
+  if (!FitsShellLookup(Widen(call.Text<char>(1)))) return call.Fail(Message::WinExec2FileNotFound);
   BeginLaunch(call.bds, *show);
   const HINSTANCE answer = ShellExecuteA(call.bds.host.window, "print", call.Text<char>(1).c_str(), nullptr,
                                          NullIfEmpty(call.Text<char>(2)), *show);
@@ -74,6 +75,7 @@ void Print(Call& call) {
 
 void ShellExecuteCmd(Call& call) {
   if (call.Text<char>(1).empty()) return call.Fail(Message::ShellExecuteErrorLaunchingFile);
+  if (!FitsShellLookup(Widen(call.Text<char>(1)))) return call.Return(0);
   const int show = call.Int(4) == kNormal ? SW_SHOW : ShowCommand(call.Int(4)).value_or(SW_SHOWNORMAL);
   call.Return(
       ShellSucceeded(ShellExecuteA(call.bds.host.window, NullIfEmpty(call.Text<char>(5)), call.Text<char>(1).c_str(),
