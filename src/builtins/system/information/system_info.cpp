@@ -64,8 +64,13 @@ void WinResources(Call& call) {
 }
 
 void EnvironmentGet(Call& call) {
-  call.Return(QueryText<char>(
-      [&](char* buffer, DWORD size) { return GetEnvironmentVariableA(call.Text<char>(1).c_str(), buffer, size); }));
+  // The system turns the name into a counted text of at most 32766 characters; under Wine a longer one leaves that
+  // text unset and is read through it. No variable has such a name.
+  constexpr size_t kLongestName = 32766;
+  const CText<char> name = call.Text<char>(1);
+  if (name.size() > kLongestName) return call.Return("");
+  call.Return(
+      QueryText<char>([&](char* buffer, DWORD size) { return GetEnvironmentVariableA(name.c_str(), buffer, size); }));
 }
 
 void EnvironSet(Call& call) {
