@@ -44,12 +44,17 @@ LineStatus LineReader<Char>::Next() {
 
 template <class Char>
 LineStatus LineReader<Char>::Refill() {
-  buffer_.resize(std::min(rules_.bufferSize, kLargestRead));
   cursor_ = 0;
-  DWORD bytes = 0;
-  const bool read = ReadFile(file_, buffer_.data(), static_cast<DWORD>(buffer_.size() * sizeof(Char)), &bytes, nullptr);
-  buffer_.resize(read ? bytes / sizeof(Char) : 0);
-  if (buffer_.empty()) return read ? LineStatus::EndOfFile : LineStatus::ReadFailed;
+  if (!unread_.empty()) {
+    buffer_ = std::exchange(unread_, {});
+  } else {
+    buffer_.resize(std::min(rules_.bufferSize, kLargestRead));
+    DWORD bytes = 0;
+    const bool read =
+        ReadFile(file_, buffer_.data(), static_cast<DWORD>(buffer_.size() * sizeof(Char)), &bytes, nullptr);
+    buffer_.resize(read ? bytes / sizeof(Char) : 0);
+    if (buffer_.empty()) return read ? LineStatus::EndOfFile : LineStatus::ReadFailed;
+  }
 
   if (kIsWide<Char> && rules_.bigEndian) {
     for (Char& unit : buffer_) unit = static_cast<Char>(__builtin_bswap16(unit));

@@ -24,11 +24,13 @@ struct LineRules {
 
 enum class LineStatus { Line, EndOfFile, TooLong, ReadFailed, NulFound };
 
-// Reads from the present position of a file that the caller keeps open.
+// Reads from the present position of a file that the caller keeps open, after `unread`: what was read from a source
+// that cannot go back, such as a pipe.
 template <class Char>
 class LineReader {
  public:
-  LineReader(HANDLE file, const LineRules& rules) : file_(file), rules_(rules) {}
+  LineReader(HANDLE file, const LineRules& rules, std::basic_string_view<Char> unread = {})
+      : file_(file), rules_(rules), unread_(unread) {}
 
   LineStatus Next();
   // Valid until the next read.
@@ -42,6 +44,7 @@ class LineReader {
 
   HANDLE file_;
   LineRules rules_;
+  Text<Char> unread_;
   Text<Char> buffer_;
   size_t cursor_ = 0;
   Text<Char> line_;

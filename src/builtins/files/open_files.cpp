@@ -117,7 +117,9 @@ std::optional<OpenFileSlot> OpenWhenFree(BDS& bds, CText<wchar_t> name, Mode mod
 void PrepareReading(OpenFileSlot& slot, int bufferSetting, bool wide) {
   const HANDLE file = slot.handle.Get();
   slot.wideLines = wide;
-  slot.encoding = ReadMark(file);
+  char start[kMarkBytes];
+  const std::string_view mark = ReadChunk(file, start).value_or("");
+  slot.encoding = EncodingOf(mark);
 
   LineRules rules = {.bufferSize = 1, .lineLimit = kUnbufferedLineLimit};
   if (bufferSetting != 0) rules = {FileReadBufferSize(file, bufferSetting)};
@@ -126,8 +128,8 @@ void PrepareReading(OpenFileSlot& slot, int bufferSetting, bool wide) {
   rules.droppedNulsCount = !IsDiskFile(file);
   rules.bigEndian = slot.encoding == Encoding::BigEndian;
   if (slot.encoding == Encoding::Ansi) {
-    SeekTo(file, 0);
-    slot.reader.emplace<LineReader<char>>(file, rules);
+    // A pipe or a device cannot go back, so what was read in looking for a mark is read again from here.
+    slot.reader.emplace<LineReader<char>>(file, rules, SeekTo(file, 0) ? std::string_view() : mark);
   } else {
     slot.reader.emplace<LineReader<wchar_t>>(file, rules);
   }
