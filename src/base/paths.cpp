@@ -79,6 +79,17 @@ std::wstring CurrentDirectory() {
   return QueryText<wchar_t>([](wchar_t* buffer, DWORD size) { return GetCurrentDirectoryW(size, buffer); });
 }
 
+bool SetCurrentDirectoryFitting(const wchar_t* directory) {
+  std::wstring full = QueryText<wchar_t>(
+      [&](wchar_t* buffer, DWORD size) { return GetFullPathNameW(directory, size, buffer, nullptr); });
+  if (!full.empty() && !IsSlash(full.back())) full += '\\';
+  if (full.size() >= MAX_PATH) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  return SetCurrentDirectoryW(directory);
+}
+
 std::wstring WindowsDirectory() { return QueryText<wchar_t>(GetWindowsDirectoryW); }
 
 std::wstring SystemDirectory() { return QueryText<wchar_t>(GetSystemDirectoryW); }

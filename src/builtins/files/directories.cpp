@@ -19,7 +19,7 @@ bool RequireDriveOf(BDS& bds, std::wstring_view path) { return !HasDrive(path) |
 // Windows leaves it to programs to note where they were on each drive.
 bool EnterDirectory(const wchar_t* directory) {
   RememberDriveDirectory();
-  if (!SetCurrentDirectoryW(directory)) return false;
+  if (!SetCurrentDirectoryFitting(directory)) return false;
   RememberDriveDirectory();
   return true;
 }

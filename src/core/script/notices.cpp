@@ -16,7 +16,7 @@ void Send(BDS& bds, int notice, const HostTexts& texts) {
   if (!CallExtenderFunction(bds, static_cast<int16_t>(notice), ignored, texts) && bds.error == Message::StopRequested) {
     bds.run.exitRequested = true;
   }
-  if (CurrentDirectory() != directory && SetCurrentDirectoryW(directory.c_str())) RememberDriveDirectory();
+  if (CurrentDirectory() != directory && SetCurrentDirectoryFitting(directory.c_str())) RememberDriveDirectory();
 }
 
 }  // namespace

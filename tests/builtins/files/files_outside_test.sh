@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # files_outside_test.sh ORN.EXE: file built-ins as a user of orn.exe meets them, in its batch mode: a copy carries its
 # source's attributes, FileRead leaves the NULs of a disk file out of the line limit and loses no byte of a pipe, a
-# move does not replace a read-only target, and a name too long for the installer is refused rather than crashing
-# the process.
+# move does not replace a read-only target, a name too long for the installer is refused rather than crashing
+# the process, and so is a current directory too long for the system's buffer, which made the process hang as it ended.
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/common.sh"
 source "$(dirname "$0")/../../support/checks.sh"
@@ -102,5 +102,33 @@ Next
 EOF
 run install "255 0 1512
 261 0 1512 (status 0)"
+
+# The start folder's full name and the new one's make 258 and 259 characters. Wine took any length, writing over the
+# memory after its buffer, and a run that had gone 800 characters deep hung as it ended.
+mkdir -p "deep/$(printf 'ffffffffff/%.0s' {1..72})"
+cat >current.qxt <<'EOF'
+ErrorMode(@OFF)
+start = DirGet()
+For length = 258 To 259
+    name = StrFill("d", length - StrLen(start))
+    DirMake(name)
+    changed = DirChange(name)
+    Echo(length : " " : changed : " " : LastError() : " " : (DirGet() == start : name : "\"))
+    DirChange(start)
+Next
+DirChange("deep")
+For i = 1 To 3
+    entered = DirChange(StrFill("ffffffffff\", 263))
+    Echo(entered : " " : LastError())
+Next
+DirChange(start)
+Echo(DirGet() == start)
+EOF
+run current "258 1 0 1
+259 0 1031 0
+0 1031
+0 1031
+0 1031
+1 (status 0)"
 
 exit $((failures > 0))
