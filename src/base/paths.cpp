@@ -155,6 +155,8 @@ std::wstring ExpandName(std::wstring_view name, bool checkDrive) {
 
 std::wstring ExpandFullName(std::wstring_view name) { return ExpandName(name, true); }
 
+std::wstring ExpandFoundName(std::wstring_view name) { return ExpandName(name, false); }
+
 std::optional<std::wstring> SearchSystemPath(const std::wstring& name, const wchar_t* defaultExtension) {
   std::wstring found = QueryText<wchar_t>([&](wchar_t* buffer, DWORD size) {
     return SearchPathW(nullptr, name.c_str(), defaultExtension, size, buffer, nullptr);

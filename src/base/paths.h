@@ -49,6 +49,8 @@ void RememberDriveDirectory();
 
 // The full path of a name, without "." and "..". A UNC name, or one that cannot be expanded, comes back as given.
 std::wstring ExpandFullName(std::wstring_view name);
+// The same for a name that a listing of its folder has just found, whose drive need not be asked for.
+std::wstring ExpandFoundName(std::wstring_view name);
 
 // False for a file name that the system's profile functions cannot take: they open a bare name in the Windows
 // directory, and a path of MAX_PATH characters or more fails on Windows and overruns a buffer under Wine. Such a name

@@ -18,7 +18,7 @@ bool ExpandMask(BDS& bds, const std::wstring& mask, FileListRules rules, const F
   std::vector<std::wstring> names;
   for (const DirectoryEntry& entry : entries) {
     if (!entry.IsDirectory() && MatchFileMask(bds, entry.name, mask))
-      names.push_back(ExpandFullName(folder + entry.name));
+      names.push_back(ExpandFoundName(folder + entry.name));
   }
   return std::ranges::all_of(names, std::cref(callback));
 }
