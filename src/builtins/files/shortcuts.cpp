@@ -149,12 +149,22 @@ void ShortcutMakeOrEdit(Call& call) {
   if (!file) return;
   if (showMode < 0 || showMode >= std::ssize(kShowCommands)) return call.Fail(Message::ShortcutMakeInvalidShowMode);
 
+  // A link keeps its target's full name in a buffer of MAX_PATH characters; the system takes a longer one, says it
+  // took it and saves garbage in its place.
+  const auto target = FieldArgument(call, 2);
+  if (target && !target->empty() && ExpandFullName(*target).size() >= MAX_PATH) {
+    return call.Fail(Message::ShortcutErrorSavingShortcutFile);
+  }
+
   LinkObject link(call.bds);
   if (!(call.Id() == Keyword::ShortcutMake ? link.Create(kind) : link.Load(kind, *file))) return;
-  if (const auto target = FieldArgument(call, 2)) link->SetPath(target->c_str());
-  if (const auto arguments = FieldArgument(call, 3)) link->SetArguments(arguments->c_str());
-  if (const auto directory = FieldArgument(call, 4)) link->SetWorkingDirectory(directory->c_str());
-  if (showMode != 0) link->SetShowCmd(kShowCommands[showMode]);
+  const auto arguments = FieldArgument(call, 3);
+  const auto directory = FieldArgument(call, 4);
+  const bool isSet = (!target || SUCCEEDED(link->SetPath(target->c_str()))) &&
+                     (!arguments || SUCCEEDED(link->SetArguments(arguments->c_str()))) &&
+                     (!directory || SUCCEEDED(link->SetWorkingDirectory(directory->c_str()))) &&
+                     (showMode == 0 || SUCCEEDED(link->SetShowCmd(kShowCommands[showMode])));
+  if (!isSet) return call.Fail(Message::ShortcutErrorSavingShortcutFile);
   call.Return(link.Save(*file));
 }
 
@@ -169,9 +179,12 @@ void ShortcutExtra(Call& call) {
 
   LinkObject link(call.bds);
   if (!link.Load(kind, *file)) return;
-  if (const auto description = FieldArgument(call, 2)) link->SetDescription(description->c_str());
-  if (!hotKeyText.empty()) link->SetHotkey(hotKey);
-  if (const auto iconFile = FieldArgument(call, 4)) link->SetIconLocation(iconFile->c_str(), call.Int(5));
+  const auto description = FieldArgument(call, 2);
+  const auto iconFile = FieldArgument(call, 4);
+  const bool isSet = (!description || SUCCEEDED(link->SetDescription(description->c_str()))) &&
+                     (hotKeyText.empty() || SUCCEEDED(link->SetHotkey(hotKey))) &&
+                     (!iconFile || SUCCEEDED(link->SetIconLocation(iconFile->c_str(), call.Int(5))));
+  if (!isSet) return call.Fail(Message::ShortcutErrorSavingShortcutFile);
   call.Return(link.Save(*file));
 }
 
