@@ -198,7 +198,9 @@ bool MakeDirPath(const std::wstring& name) {
   for (size_t end = 0; (end = name.find_first_of(kSlashes, end + 1)) != name.npos;) {
     CreateDirectoryW(name.substr(0, end).c_str(), nullptr);
   }
-  return CreateDirectoryW(name.c_str(), nullptr) || DirectoryExists(name);
+  // Wine says that it made a directory named as a device, such as NUL, and makes none.
+  CreateDirectoryW(name.c_str(), nullptr);
+  return DirectoryExists(name);
 }
 
 std::wstring ShortPathName(const std::wstring& path) {
