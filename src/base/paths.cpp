@@ -87,6 +87,12 @@ bool SetCurrentDirectoryFitting(const wchar_t* directory) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return false;
   }
+  // Wine makes a device such as NUL the current directory, where no relative name leads anywhere after.
+  const DWORD attributes = GetFileAttributesW(directory);
+  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    SetLastError(ERROR_DIRECTORY);
+    return false;
+  }
   return SetCurrentDirectoryW(directory);
 }
 
