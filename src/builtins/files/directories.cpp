@@ -24,6 +24,12 @@ bool EnterDirectory(const wchar_t* directory) {
   return true;
 }
 
+// Wine agrees to remove a directory that the file system keeps, such as one in a folder that may not change. One
+// whose removal waits for another program to let go of it can no longer be looked at, and counts as gone.
+bool RemoveOneDirectory(const std::wstring& name) {
+  return RemoveDirectoryW(name.c_str()) && GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
 void ChangeDirectory(Call& call) { call.Return(DirChange(call.bds, call.Text<wchar_t>(1))); }
 
 void LogDisk(Call& call) {
@@ -56,7 +62,7 @@ void DirRemove(Call& call) {
   BDS& bds = call.bds;
   const FileListRules rules = {.skipMissing = true, .refuseWildcards = true};
   call.Return(ProcessFileList(bds, call.Text<wchar_t>(1), rules, [&](const std::wstring& name) {
-    return RequireDriveOf(bds, name) && (RemoveDirectoryW(name.c_str()) || Fail(bds, Message::DirRemoveDirNotRemoved));
+    return RequireDriveOf(bds, name) && (RemoveOneDirectory(name) || Fail(bds, Message::DirRemoveDirNotRemoved));
   }));
 }
 

@@ -26,7 +26,7 @@ drive_c=$WINEPREFIX/drive_c
 volumes=("$drive_c/full" "$drive_c/near" "$drive_c/held" "$drive_c/ro")
 leave() {
   for volume in "${volumes[@]}"; do
-    chattr -i "$volume/stuck" 2>/dev/null || true
+    chattr -i "$volume/stuck" "$volume/fixed" 2>/dev/null || true
     if mountpoint -q "$volume"; then umount "$volume" || umount -l "$volume"; fi
   done
 }
@@ -50,6 +50,7 @@ fill "$drive_c/near/old.txt" 300000 o
 cp "$drive_c/full/old.txt" "$drive_c/full-kept"
 cp "$drive_c/near/old.txt" "$drive_c/near-kept"
 fill "$drive_c/near/stuck" 10 s
+mkdir "$drive_c/near/fixed" "$drive_c/near/fixed/empty"
 fill_volume "$drive_c/full" 8192
 fill_volume "$drive_c/near" 102400
 
@@ -62,7 +63,7 @@ mount -o remount,ro "$drive_c/ro"
 fill "$drive_c/read-only.txt" 10 r
 
 immutable=1
-chattr +i "$drive_c/near/stuck" 2>/dev/null || immutable=0
+chattr +i "$drive_c/near/stuck" "$drive_c/near/fixed" 2>/dev/null || immutable=0
 
 script=$drive_c/small-volume.qxt
 cat >"$script" <<'EOF'
@@ -99,6 +100,10 @@ if [ $immutable = 1 ]; then
   echo 'deleted = FileDelete("C:\near\stuck")' >>"$script"
   echo 'Echo(deleted : " " : LastError() : " " : FileExist("C:\near\stuck"))' >>"$script"
   expected+=$'\n0 1590 1'
+  # So an empty folder whose folder may not change.
+  echo 'removed = DirRemove("C:\near\fixed\empty")' >>"$script"
+  echo 'Echo(removed : " " : LastError() : " " : DirExist("C:\near\fixed\empty"))' >>"$script"
+  expected+=$'\n0 1030 1'
 fi
 
 actual=$(timeout 120 wine "$orn" --batch 'C:\small-volume.qxt' 8>&- </dev/null | tr -d '\r') || true
@@ -191,4 +196,4 @@ for option in --encode --encode=unchecked; do
 done
 
 [ $failures -eq 0 ] || exit 1
-[ $immutable = 1 ] || skip "the volumes cannot make a file immutable, so a delete that the system only pretends to do was not tried"
+[ $immutable = 1 ] || skip "the volumes cannot make a file immutable, so a delete or a removal that the system only pretends to do was not tried"
