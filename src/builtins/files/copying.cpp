@@ -230,9 +230,17 @@ void FileAppend(Call& call) { ForEachFilePair(call, std::bind_front(AppendOneFil
 
 // ---- Renaming and deleting ----
 
+// Across volumes the system would copy, and under Wine a copy that fails leaves its part under the target's name. So
+// the copy is made as a move makes it, onto a target that is not there, and the source goes once the copy stands.
+bool RenameOneFile(const std::wstring& source, const std::wstring& target) {
+  if (MoveFileExW(source.c_str(), target.c_str(), 0)) return true;
+  return GetLastError() == ERROR_NOT_SAME_DEVICE && GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES &&
+         MayDelete(source) && CopyWholeFile(source, target) && DeleteOneFile(source);
+}
+
 void FileRename(Call& call) {
   ForEachFilePair(call, [&](const std::wstring& source, const std::wstring& target) {
-    return MoveFileW(source.c_str(), target.c_str()) || Fail(call.bds, Message::FileRenameFailed);
+    return RenameOneFile(source, target) || Fail(call.bds, Message::FileRenameFailed);
   });
 }
 

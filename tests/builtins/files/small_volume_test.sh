@@ -89,12 +89,16 @@ Next
 Echo(FileCopy("C:\fits", "C:\full\old.txt", 0) : FileCompare("C:\fits", "C:\full\old.txt") : FileItemize("C:\full\*"))
 FileCopy("C:\fits", "C:\moving", 0)
 Echo(FileMove("C:\moving", "C:\near\old.txt", 0) : FileExist("C:\moving") : FileCompare("C:\fits", "C:\near\old.txt"))
+; A rename onto another volume that lacks room for the file leaves no part of it there.
+renamed = FileRename("C:\big", "C:\full\renamed")
+Echo(renamed : " " : LastError() : " " : FileExist("C:\big") : FileExist("C:\full\renamed"))
 EOF
 expected="0 1404, 0 1405, 0 1406, 01 filler	old.txt
 0 1404, 0 1405, 0 1406, 01 filler	old.txt
 0 1008, 0 1003, 0 1406, 01 filler	old.txt	stuck
 10filler	old.txt
-100"
+100
+0 1015 10"
 if [ $immutable = 1 ]; then
   # The system agrees to delete such a file, and keeps it.
   echo 'deleted = FileDelete("C:\near\stuck")' >>"$script"
