@@ -124,10 +124,12 @@ void RememberDriveDirectory() {
   if (HasDrive(directory)) SetEnvironmentVariableW(DriveVariable(directory[0]).c_str(), directory.c_str());
 }
 
-bool FitsProfileFunctions(std::wstring_view file) {
+std::wstring ProfileFileName(std::wstring_view file) {
   const bool bare = file.find_first_of(L"\\/:") == file.npos;
-  return (bare ? JoinPath(WindowsDirectory(), file) : ExpandFullName(file)).size() < MAX_PATH;
+  return bare ? JoinPath(WindowsDirectory(), file) : ExpandFullName(file);
 }
+
+bool FitsProfileFunctions(std::wstring_view file) { return ProfileFileName(file).size() < MAX_PATH; }
 
 namespace {
 

@@ -52,6 +52,8 @@ std::wstring ExpandFullName(std::wstring_view name);
 // The same for a name that a listing of its folder has just found, whose drive need not be asked for.
 std::wstring ExpandFoundName(std::wstring_view name);
 
+// The file that the system's profile functions open for the name: a bare name is in the Windows directory.
+std::wstring ProfileFileName(std::wstring_view file);
 // False for a file name that the system's profile functions cannot take: they open a bare name in the Windows
 // directory, and a path of MAX_PATH characters or more fails on Windows and overruns a buffer under Wine. Such a name
 // is treated as a file that does not exist.

@@ -1,4 +1,5 @@
 // Reading, writing and deleting the entries of WIN.INI and, with "Pvt", of any other INI file.
+#include "base/file_io.h"
 #include "base/paths.h"
 #include "core/language/call.h"
 
@@ -43,6 +44,23 @@ std::string ReadValue(const Entry& entry, const wchar_t* file) {
 
 void IniRead(Call& call) { call.Return(ReadValue(EntryOf(call), nullptr)); }
 
+// Whether the entry may be written to the file. The profile functions write the whole file anew, and under Wine say
+// that they did also where the volume had no room for it or the name is a device: the file is then cut short, and
+// what followed the cut is lost. So an entry goes only to a disk file, or a new one, on a volume with room for the
+// entry in the widest form that it may take there.
+bool MayWriteEntry(const std::wstring& file, const Entry& entry) {
+  constexpr uint64_t kMostBytesPerUnit = 3;  // UTF-8
+  constexpr uint64_t kFramingBytes = 8;      // the brackets, the equals sign and two line ends
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const std::wstring name = ProfileFileName(file);
+  const UniqueHandle existing(CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (existing && !IsDiskFile(existing.Get())) return false;
+  ULARGE_INTEGER available;
+  if (!GetDiskFreeSpaceExW(std::wstring(SplitPath(name).folder).c_str(), &available, nullptr, nullptr)) return true;
+  const uint64_t units = entry.wideSection.size() + entry.wideKey.size() + entry.wideValue.size();
+  return available.QuadPart >= units * kMostBytesPerUnit + kFramingBytes;
+}
+
 bool FitsProfile(CText<char> file) { return FitsProfileFunctions(Widen(file)); }
 
 void IniReadPvt(Call& call) {
@@ -58,7 +76,10 @@ void IniWrite(Call& call) {
     WriteProfileStringW(nullptr, nullptr, nullptr);
     return call.Return(1);
   }
-  if (!WriteProfileStringW(entry.wideSection.c_str(), entry.wideKey.c_str(), entry.wideValue.c_str())) return;
+  if (!MayWriteEntry(L"win.ini", entry) ||
+      !WriteProfileStringW(entry.wideSection.c_str(), entry.wideKey.c_str(), entry.wideValue.c_str())) {
+    return;
+  }
   SendMessageTimeoutA(HWND_BROADCAST, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(call.Text<char>(1).c_str()),
                       SMTO_ABORTIFHUNG, kBroadcastTimeout, nullptr);
   call.Return(1);
@@ -73,6 +94,7 @@ void IniWritePvt(Call& call) {
     return call.Return(1);
   }
   if (IsDeviceList(entry)) return call.Fail(Message::IniDeviceKeyRefused);
+  if (!MayWriteEntry(file, entry)) return call.Return(0);
   call.Return(WritePrivateProfileStringW(entry.wideSection.c_str(), entry.wideKey.c_str(), entry.wideValue.c_str(),
                                          file.c_str()) != FALSE);
 }

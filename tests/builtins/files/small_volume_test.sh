@@ -199,5 +199,13 @@ for option in --encode --encode=unchecked; do
   check "$option onto a full volume: left" "encoded.qxc filler old.txt" "$(ls "$drive_c/full" | xargs)"
 done
 
+# An INI entry without room on the volume is not written: the system would write the file anew, cut short, losing
+# what followed the cut.
+printf '[a]\r\nold=1\r\n[b]\r\nkept=2\r\n' >"$drive_c/full/settings.ini"
+cp "$drive_c/full/settings.ini" "$drive_c/settings-kept"
+echo 'Echo(IniWritePvt("a", "new", StrFill("v", 20000), "C:\full\settings.ini"))' >"$script"
+check "an INI entry onto a full volume" 0 "$(run --batch 'C:\small-volume.qxt')"
+cmp -s "$drive_c/full/settings.ini" "$drive_c/settings-kept" || check "an INI file on a full volume" kept changed
+
 [ $failures -eq 0 ] || exit 1
 [ $immutable = 1 ] || skip "the volumes cannot make a file immutable, so a delete or a removal that the system only pretends to do was not tried"
