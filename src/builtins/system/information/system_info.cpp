@@ -63,18 +63,23 @@ void WinResources(Call& call) {
                               : call.Return(static_cast<double>(*figure));
 }
 
+// The system turns names and values into counted texts of at most 32766 characters. Under Wine a longer name is read
+// through a text left unset, and setting one, or a longer value, stores a garbled name or an empty value and says it
+// succeeded.
+constexpr size_t kLongestVariableText = 32766;
+
 void EnvironmentGet(Call& call) {
-  // The system turns the name into a counted text of at most 32766 characters; under Wine a longer one leaves that
-  // text unset and is read through it. No variable has such a name.
-  constexpr size_t kLongestName = 32766;
   const CText<char> name = call.Text<char>(1);
-  if (name.size() > kLongestName) return call.Return("");
+  if (name.size() > kLongestVariableText) return call.Return("");
   call.Return(
       QueryText<char>([&](char* buffer, DWORD size) { return GetEnvironmentVariableA(name.c_str(), buffer, size); }));
 }
 
 void EnvironSet(Call& call) {
-  call.Return(SetEnvironmentVariableA(call.Text<char>(1).c_str(), NullIfEmpty(call.Text<char>(2))));
+  const CText<char> name = call.Text<char>(1);
+  const CText<char> value = call.Text<char>(2);
+  if (name.size() > kLongestVariableText || value.size() > kLongestVariableText) return call.Return(0);
+  call.Return(SetEnvironmentVariableA(name.c_str(), NullIfEmpty(value)));
 }
 
 void EnvItemize(Call& call) {
