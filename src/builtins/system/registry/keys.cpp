@@ -9,7 +9,9 @@
 
 namespace {
 
-constexpr DWORD kKeyNameRoom = 256;
+// Windows names keys in at most 255 characters, but Wine makes them of 256, and a name that does not fit would end
+// a listing there.
+constexpr DWORD kKeyNameRoom = 2050;
 constexpr DWORD kValueNameRoom = 16384;
 
 struct Explanation {
