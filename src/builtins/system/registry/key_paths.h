@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -22,6 +23,8 @@ struct RegistryState : AreaState {
   int defaultView = kLenient64;
   // The open keys at and below a remote root whose system the script has named.
   std::unordered_map<HKEY, RemoteSystem> remoteKeys;
+  // The full names, in upper case, of the hives that RegLoadHive loaded.
+  std::set<std::wstring> loadedHives;
 };
 
 // The access bits that select a view; nothing, with the error word set, when it is not valid for the subkey.

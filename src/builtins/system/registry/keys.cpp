@@ -1,6 +1,7 @@
 // Opening, listing and deleting keys; remote registries, hives and App Paths entries.
 #include "base/number_text.h"
 #include "base/paths.h"
+#include "base/registry.h"
 #include "builtins/files/file_times.h"
 #include "builtins/system/programs/associations.h"
 #include "builtins/system/registry/key_paths.h"
@@ -194,6 +195,36 @@ void QueryLastWriteTime(Call& call) {
   }
 }
 
+// The system's name of a key, "\REGISTRY\MACHINE\...": nothing when the key cannot be opened, or is on another
+// computer.
+std::optional<std::wstring> FullKeyName(HKEY parent, CText<wchar_t> subkey) {
+  using QueryKey = LONG NTAPI(HANDLE, int, void*, ULONG, ULONG*);
+  static const auto query = FindExport<QueryKey>(GetModuleHandleW(L"ntdll"), "NtQueryKey");
+  constexpr int kKeyNameInformation = 3;
+  UniqueKey key;
+  if (!query || RegOpenKeyExW(parent, subkey.c_str(), 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  // A length in bytes, then the name.
+  std::vector<ULONG> record(MAX_PATH);
+  for (;;) {
+    ULONG size = 0;
+    const LONG status =
+        query(key.Get(), kKeyNameInformation, record.data(), static_cast<ULONG>(record.size() * sizeof(ULONG)), &size);
+    if (status >= 0) return std::wstring(reinterpret_cast<const wchar_t*>(&record[1]), record[0] / sizeof(wchar_t));
+    if (size <= record.size() * sizeof(ULONG)) return std::nullopt;
+    record.resize(size / sizeof(ULONG) + 1);
+  }
+}
+
+// Windows lists each hive that it holds under its full name; Wine lists none, and its RegUnLoadKey deletes whatever
+// key it is given, with everything below it. So a key whose name is known is unloaded only when it is a hive that the
+// system lists or that this engine loaded.
+bool MayBeHive(BDS& bds, const std::optional<std::wstring>& name) {
+  return !name || bds.State<RegistryState>().loadedHives.contains(ToUpper(*name)) ||
+         ReadRegistryValue(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\hivelist", *name).has_value();
+}
+
 bool MayChangeHives(BDS& bds) {
   return EnablePrivilege(bds, "SeRestorePrivilege") || Fail(bds, Message::RegLoadCannotSetNtSecurityPrivilege);
 }
@@ -201,6 +232,8 @@ bool MayChangeHives(BDS& bds) {
 void LoadHive(Call& call) {
   if (!MayChangeHives(call.bds)) return;
   const LSTATUS status = RegLoadKeyW(KeyArgument(call), call.Text<wchar_t>(2).c_str(), call.Text<wchar_t>(3).c_str());
+  const auto name = status == ERROR_SUCCESS ? FullKeyName(KeyArgument(call), call.Text<wchar_t>(2)) : std::nullopt;
+  if (name) call.bds.State<RegistryState>().loadedHives.insert(ToUpper(*name));
   call.Return(Check(call.bds, status, "RegLoadKey", Message::RegLoadFailed,
                     {{ERROR_ACCESS_DENIED, Message::RegLoadAccessDenied},
                      {ERROR_INVALID_HANDLE, Message::RegLoadInvalidKeyHandle},
@@ -212,7 +245,11 @@ void LoadHive(Call& call) {
 
 void UnloadHive(Call& call) {
   if (!MayChangeHives(call.bds)) return;
-  const LSTATUS status = RegUnLoadKeyW(KeyArgument(call), call.Text<wchar_t>(2).c_str());
+  const auto subkey = call.Text<wchar_t>(2);
+  const auto name = FullKeyName(KeyArgument(call), subkey);
+  const LSTATUS status =
+      MayBeHive(call.bds, name) ? RegUnLoadKeyW(KeyArgument(call), subkey.c_str()) : ERROR_INVALID_PARAMETER;
+  if (status == ERROR_SUCCESS && name) call.bds.State<RegistryState>().loadedHives.erase(ToUpper(*name));
   call.Return(Check(call.bds, status, "RegUnLoadKey", Message::RegLoadFailed,
                     {{ERROR_ACCESS_DENIED, Message::RegLoadAccessDenied},
                      {ERROR_INVALID_HANDLE, Message::RegLoadInvalidKeyHandle},
