@@ -25,6 +25,16 @@ std::optional<RegistryItem> SplitKeyValueName(BDS& bds, std::wstring_view text) 
   return RegistryItem{std::wstring(subkey), std::wstring(text.substr(bracket + 1, text.size() - bracket - 2))};
 }
 
+LSTATUS OpenKeyAt(HKEY parent, CText<wchar_t> subkey, REGSAM access, UniqueKey& key) {
+  if (subkey.size() > kLongestKeyPath) return ERROR_FILENAME_EXCED_RANGE;
+  return RegOpenKeyExW(parent, subkey.c_str(), 0, access, key.Receive());
+}
+
+LSTATUS CreateKeyAt(HKEY parent, CText<wchar_t> subkey, REGSAM access, UniqueKey& key) {
+  if (subkey.size() > kLongestKeyPath) return ERROR_FILENAME_EXCED_RANGE;
+  return RegCreateKeyExW(parent, subkey.c_str(), 0, nullptr, 0, access, nullptr, key.Receive(), nullptr);
+}
+
 WorkingKey::WorkingKey(const Call& call, const std::wstring& subkey, int view, REGSAM access, Message failure,
                        Missing missing) {
   const HKEY parent = KeyArgument(call);
@@ -35,10 +45,8 @@ WorkingKey::WorkingKey(const Call& call, const std::wstring& subkey, int view, R
   const auto viewBits = RegViewFlags(call.bds, view, subkey);
   if (!viewBits) return;
   access |= *viewBits;
-  const LSTATUS status =
-      missing == Missing::IsCreated
-          ? RegCreateKeyExW(parent, subkey.c_str(), 0, nullptr, 0, access, nullptr, opened_.Receive(), nullptr)
-          : RegOpenKeyExW(parent, subkey.c_str(), 0, access, opened_.Receive());
+  const LSTATUS status = missing == Missing::IsCreated ? CreateKeyAt(parent, subkey, access, opened_)
+                                                       : OpenKeyAt(parent, subkey, access, opened_);
   if (status == ERROR_SUCCESS) {
     key_ = opened_.Get();
   } else {

@@ -36,6 +36,13 @@ struct RegistryItem {
 };
 std::optional<RegistryItem> SplitKeyValueName(BDS& bds, std::wstring_view text);
 
+// The system counts a key's path in 16 bits and cuts a longer one short, where it names one of the key's parents.
+constexpr size_t kLongestKeyPath = 32766;
+
+// RegOpenKeyExW and RegCreateKeyExW, refusing a path that the system would cut.
+LSTATUS OpenKeyAt(HKEY parent, CText<wchar_t> subkey, REGSAM access, UniqueKey& key);
+LSTATUS CreateKeyAt(HKEY parent, CText<wchar_t> subkey, REGSAM access, UniqueKey& key);
+
 // A key for the length of one call: the subkey of the call's first argument or, for the empty subkey, that key itself.
 class WorkingKey {
  public:

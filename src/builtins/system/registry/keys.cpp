@@ -49,13 +49,12 @@ void CreateKey(Call& call) {
   const auto view = SubkeyView(call, call.Int(3));
   if (!view) return;
   UniqueKey key;
-  const LSTATUS status = RegCreateKeyExW(KeyArgument(call), call.Text<wchar_t>(2).c_str(), 0, nullptr, 0,
-                                         KEY_READ | KEY_WRITE | *view, nullptr, key.Receive(), nullptr);
+  const LSTATUS status = CreateKeyAt(KeyArgument(call), call.Text<wchar_t>(2), KEY_READ | KEY_WRITE | *view, key);
   if (Check(call.bds, status, "RegCreateKey", Message::RegCreateKeyFailed)) ReturnKey(call, std::move(key));
 }
 
 LSTATUS OpenSubkey(const Call& call, REGSAM access, UniqueKey& key) {
-  return RegOpenKeyExW(KeyArgument(call), call.Text<wchar_t>(2).c_str(), 0, access, key.Receive());
+  return OpenKeyAt(KeyArgument(call), call.Text<wchar_t>(2), access, key);
 }
 
 void OpenKey(Call& call) {
@@ -137,7 +136,7 @@ LSTATUS SubkeyName(HKEY key, DWORD index, std::wstring& name) {
 LSTATUS RegDeleteKeyTree(HKEY parent, const std::wstring& subkey, REGSAM view) {
   if (subkey.empty()) return ERROR_BADKEY;
   UniqueKey key;
-  LSTATUS status = RegOpenKeyExW(parent, subkey.c_str(), 0, view | DELETE | KEY_ENUMERATE_SUB_KEYS, key.Receive());
+  LSTATUS status = OpenKeyAt(parent, subkey, view | DELETE | KEY_ENUMERATE_SUB_KEYS, key);
   for (std::wstring child; status == ERROR_SUCCESS;) {
     status = SubkeyName(key.Get(), 0, child);
     if (status == ERROR_NO_MORE_ITEMS) return RegDeleteKeyExW(parent, subkey.c_str(), view, 0);
@@ -202,7 +201,7 @@ std::optional<std::wstring> FullKeyName(HKEY parent, CText<wchar_t> subkey) {
   static const auto query = FindExport<QueryKey>(GetModuleHandleW(L"ntdll"), "NtQueryKey");
   constexpr int kKeyNameInformation = 3;
   UniqueKey key;
-  if (!query || RegOpenKeyExW(parent, subkey.c_str(), 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS) {
+  if (!query || OpenKeyAt(parent, subkey, KEY_QUERY_VALUE, key) != ERROR_SUCCESS) {
     return std::nullopt;
   }
   // A length in bytes, then the name.
@@ -231,8 +230,11 @@ bool MayChangeHives(BDS& bds) {
 
 void LoadHive(Call& call) {
   if (!MayChangeHives(call.bds)) return;
-  const LSTATUS status = RegLoadKeyW(KeyArgument(call), call.Text<wchar_t>(2).c_str(), call.Text<wchar_t>(3).c_str());
-  const auto name = status == ERROR_SUCCESS ? FullKeyName(KeyArgument(call), call.Text<wchar_t>(2)) : std::nullopt;
+  const auto subkey = call.Text<wchar_t>(2);
+  const LSTATUS status = subkey.size() > kLongestKeyPath
+                             ? ERROR_FILENAME_EXCED_RANGE
+                             : RegLoadKeyW(KeyArgument(call), subkey.c_str(), call.Text<wchar_t>(3).c_str());
+  const auto name = status == ERROR_SUCCESS ? FullKeyName(KeyArgument(call), subkey) : std::nullopt;
   if (name) call.bds.State<RegistryState>().loadedHives.insert(ToUpper(*name));
   call.Return(Check(call.bds, status, "RegLoadKey", Message::RegLoadFailed,
                     {{ERROR_ACCESS_DENIED, Message::RegLoadAccessDenied},
@@ -247,8 +249,9 @@ void UnloadHive(Call& call) {
   if (!MayChangeHives(call.bds)) return;
   const auto subkey = call.Text<wchar_t>(2);
   const auto name = FullKeyName(KeyArgument(call), subkey);
-  const LSTATUS status =
-      MayBeHive(call.bds, name) ? RegUnLoadKeyW(KeyArgument(call), subkey.c_str()) : ERROR_INVALID_PARAMETER;
+  const LSTATUS status = subkey.size() > kLongestKeyPath ? ERROR_FILENAME_EXCED_RANGE
+                         : MayBeHive(call.bds, name)     ? RegUnLoadKeyW(KeyArgument(call), subkey.c_str())
+                                                         : ERROR_INVALID_PARAMETER;
   if (status == ERROR_SUCCESS && name) call.bds.State<RegistryState>().loadedHives.erase(ToUpper(*name));
   call.Return(Check(call.bds, status, "RegUnLoadKey", Message::RegLoadFailed,
                     {{ERROR_ACCESS_DENIED, Message::RegLoadAccessDenied},
