@@ -26,13 +26,26 @@ void ComputerNameGet(Call& call) {
   name ? call.Return(*name) : call.Fail(Message::ComputerNameGetErrorGettingComputerName);
 }
 
+// What Windows refuses in a new name of the computer. Wine takes any name, and stores it, however long.
+bool IsComputerName(COMPUTER_NAME_FORMAT format, std::wstring_view name) {
+  constexpr size_t kLongestDnsLabel = 63;
+  constexpr size_t kLongestDnsName = 255;
+  const size_t longest = format == ComputerNamePhysicalNetBIOS       ? MAX_COMPUTERNAME_LENGTH
+                         : format == ComputerNamePhysicalDnsHostname ? kLongestDnsLabel
+                                                                     : kLongestDnsName;
+  constexpr std::wstring_view kRefused = L"\"/\\[]:|<>+=;,?";
+  return name.size() <= longest && !name.starts_with(' ') && !name.ends_with(' ') &&
+         name.find_first_of(kRefused) == name.npos && std::ranges::none_of(name, [](wchar_t c) { return c < ' '; });
+}
+
 bool RenameComputer(BDS& bds, CText<wchar_t> name, int scriptFormat) {
   if (name.empty()) return false;
   const auto format = scriptFormat == 0
                           ? ComputerNamePhysicalDnsHostname
                           : NameFormat(scriptFormat, ComputerNamePhysicalNetBIOS, ComputerNamePhysicalDnsDomain);
   if (!format) return Fail(bds, Message::InvalidFormat);
-  return SetComputerNameExW(*format, name.c_str()) || Fail(bds, Message::ComputerNameSetErrorSettingComputerName);
+  return (IsComputerName(*format, name) && SetComputerNameExW(*format, name.c_str())) ||
+         Fail(bds, Message::ComputerNameSetErrorSettingComputerName);
 }
 
 void ComputerNameSet(Call& call) { call.Return(RenameComputer(call.bds, call.Text<wchar_t>(1), call.Int(2))); }
