@@ -10,7 +10,9 @@ std::wstring RegistryValue::Units() const {
 
 std::wstring RegistryValue::Text() const { return Units().c_str(); }
 
-std::wstring RegistryValue::ExpandedText() const { return type == REG_EXPAND_SZ ? ExpandEnvironment(Text()) : Text(); }
+std::optional<std::wstring> RegistryValue::ExpandedText() const {
+  return type == REG_EXPAND_SZ ? ExpandEnvironment(Text()) : Text();
+}
 
 std::optional<RegistryValue> ReadRegistryValue(HKEY key, CText<wchar_t> name) {
   RegistryValue value{.bytes = std::string(MAX_PATH * sizeof(wchar_t), '\0')};
@@ -39,9 +41,14 @@ std::optional<RegistryValue> ReadRegistryValue(HKEY root, CText<wchar_t> subkey,
   return std::nullopt;
 }
 
-std::wstring ExpandEnvironment(CText<wchar_t> text) {
-  return QueryText<wchar_t>([&](wchar_t* buffer, DWORD size) {
-    const DWORD withTerminator = ExpandEnvironmentStringsW(text.c_str(), buffer, size);
-    return withTerminator ? withTerminator - 1 : 0;
-  });
+std::optional<std::wstring> ExpandEnvironment(CText<wchar_t> text) {
+  // The system expands in at most this many characters with the terminator. Windows refuses a longer text or result;
+  // Wine cuts either short with a length that seems to fit, so a result that fills the room may have been cut.
+  constexpr DWORD kRoom = 32767;
+  if (text.size() >= kRoom) return std::nullopt;
+  std::wstring expanded(kRoom, L'\0');
+  const DWORD withTerminator = ExpandEnvironmentStringsW(text.c_str(), expanded.data(), kRoom);
+  if (withTerminator == 0 || withTerminator >= kRoom) return std::nullopt;
+  expanded.resize(withTerminator - 1);
+  return expanded;
 }

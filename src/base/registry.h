@@ -15,12 +15,13 @@ struct RegistryValue {
   std::wstring Units() const;
   // Up to the first terminator.
   std::wstring Text() const;
-  // The same, with the environment variables of a REG_EXPAND_SZ filled in.
-  std::wstring ExpandedText() const;
+  // The same, with the environment variables of a REG_EXPAND_SZ filled in; nothing when that fails.
+  std::optional<std::wstring> ExpandedText() const;
 };
 
 // A failure leaves its reason in the thread's last error. The empty name is that of the default value.
 std::optional<RegistryValue> ReadRegistryValue(HKEY key, CText<wchar_t> name);
 std::optional<RegistryValue> ReadRegistryValue(HKEY root, CText<wchar_t> subkey, CText<wchar_t> name);
 
-std::wstring ExpandEnvironment(CText<wchar_t> text);
+// Nothing for a text or a result longer than the system expands.
+std::optional<std::wstring> ExpandEnvironment(CText<wchar_t> text);

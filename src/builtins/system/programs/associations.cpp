@@ -34,7 +34,7 @@ std::wstring_view Unquoted(std::wstring_view text) {
 // Empty for a value that is missing or too long.
 std::wstring AppPathsText(HKEY key, const wchar_t* name, size_t maxLength) {
   const auto value = ReadRegistryValue(key, name);
-  return value && value->Text().size() <= maxLength ? value->ExpandedText() : L"";
+  return value && value->Text().size() <= maxLength ? value->ExpandedText().value_or(L"") : L"";
 }
 
 bool SameProgram(const std::wstring& name, std::wstring_view path) {
@@ -88,8 +88,8 @@ std::wstring FillOpenCommand(const RegistryValue& command, std::wstring_view fil
   std::wstring program = text.substr(0, WordLength(text));
   std::wstring pattern(SkipSpaces(std::wstring_view(text).substr(program.size())));
   if (command.type == REG_EXPAND_SZ) {
-    program = ExpandEnvironment(program);
-    pattern = ExpandEnvironment(pattern);
+    program = ExpandEnvironment(program).value_or(program);
+    pattern = ExpandEnvironment(pattern).value_or(pattern);
     if (WordLength(program) < program.size()) program = CommandLine(program, {});
   }
   const bool namesFile = pattern.find(L"%1") != pattern.npos;

@@ -74,7 +74,7 @@ std::optional<std::wstring> ProfileHivePath(BDS& bds, const std::wstring& sidTex
     ReportFailedCall(bds, "RegQueryValueEx");
     return std::nullopt;
   }
-  const std::wstring path = ExpandEnvironment(value->Text());
+  const std::wstring path = ExpandEnvironment(value->Text()).value_or(value->Text());
   // A path that cannot be examined counts as a directory too.
   return GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY ? path + L"\\ntuser.dat" : path;
 }

@@ -95,7 +95,8 @@ std::optional<std::wstring> ValueText(BDS& bds, const RegistryValue& value, cons
       return JoinedStrings(value, form.delimiter[0]);
     default:
       if (value.type != REG_SZ && value.type != REG_EXPAND_SZ) return Fail(bds, Message::RegQueryStrValueNotRegSzReg);
-      return value.ExpandedText();
+      if (auto text = value.ExpandedText()) return text;
+      return Fail(bds, Message::RegQueryValueFailed);
   }
 }
 
