@@ -109,9 +109,15 @@ void Connect(Call& call) {
   const auto system = call.Text<char>(3);
   const bool is32Bit = EqualsNoCase(system, "REMOTEOS32");
   if (!system.empty() && !is32Bit && !EqualsNoCase(system, "REMOTEOS64")) return call.Fail(Message::InvalidFlag);
+  // Wine turns a longer name into a 16-bit text that it leaves unset, reads through that, and may crash or answer
+  // with a key of this computer.
+  constexpr size_t kLongestComputerName = 32766;
+  const auto computer = call.Text<char>(1);
   UniqueKey key;
-  if (!Check(call.bds, RegConnectRegistryA(call.Text<char>(1).c_str(), KeyArgument(call, 2), key.Receive()),
-             "RegConnectRegistry", Message::RegConnectFailed,
+  const LSTATUS status = computer.size() > kLongestComputerName
+                             ? ERROR_INVALID_COMPUTERNAME
+                             : RegConnectRegistryA(computer.c_str(), KeyArgument(call, 2), key.Receive());
+  if (!Check(call.bds, status, "RegConnectRegistry", Message::RegConnectFailed,
              {{ERROR_INVALID_HANDLE, Message::RegConnectInvalidHandle},
               {ERROR_BAD_NETPATH, Message::RegConnectInvalidComputerName},
               {ERROR_INVALID_COMPUTERNAME, Message::RegConnectInvalidComputerName},
