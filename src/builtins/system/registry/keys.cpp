@@ -234,12 +234,23 @@ bool MayChangeHives(BDS& bds) {
   return EnablePrivilege(bds, "SeRestorePrivilege") || Fail(bds, Message::RegLoadCannotSetNtSecurityPrivilege);
 }
 
+// Wine makes the key before it reads the file and keeps it when the file is no hive, where it stops the load of the
+// right file later. So a key that was not there before a failed load is removed again.
+LSTATUS LoadKey(HKEY parent, CText<wchar_t> subkey, CText<wchar_t> file) {
+  if (subkey.size() > kLongestKeyPath) return ERROR_FILENAME_EXCED_RANGE;
+  const bool existed = [&] {
+    UniqueKey key;
+    return OpenKeyAt(parent, subkey, MAXIMUM_ALLOWED, key) == ERROR_SUCCESS;
+  }();
+  const LSTATUS status = RegLoadKeyW(parent, subkey.c_str(), file.c_str());
+  if (status != ERROR_SUCCESS && !existed) RegDeleteKeyW(parent, subkey.c_str());
+  return status;
+}
+
 void LoadHive(Call& call) {
   if (!MayChangeHives(call.bds)) return;
   const auto subkey = call.Text<wchar_t>(2);
-  const LSTATUS status = subkey.size() > kLongestKeyPath
-                             ? ERROR_FILENAME_EXCED_RANGE
-                             : RegLoadKeyW(KeyArgument(call), subkey.c_str(), call.Text<wchar_t>(3).c_str());
+  const LSTATUS status = LoadKey(KeyArgument(call), subkey, call.Text<wchar_t>(3));
   const auto name = status == ERROR_SUCCESS ? FullKeyName(KeyArgument(call), subkey) : std::nullopt;
   if (name) call.bds.State<RegistryState>().loadedHives.insert(ToUpper(*name));
   call.Return(Check(call.bds, status, "RegLoadKey", Message::RegLoadFailed,
