@@ -33,14 +33,15 @@ const BinBufSlot* BufferToSearch(const Call& call) {
   return buffer;
 }
 
-// Backwards, a match may end at the offset, even beyond the data. The empty pattern finds a byte that is not zero.
+// Backwards, a match may end at the offset, even beyond the data, but an offset below the pattern's length finds
+// nothing, not even a match at 0 that ends there. The empty pattern finds a byte that is not zero.
 void ReturnMatch(Call& call, const BinBufSlot& buffer, std::string_view pattern, Case rule, int notFound) {
   const size_t offset = call.Int(2);
-  size_t found;
+  size_t found = kNone;
   if (call.Int(4) == 0) {
     found = pattern.empty() ? buffer.Data().find_first_not_of('\0', offset)
                             : FindBytes(buffer.Data(), pattern, offset, rule);
-  } else {
+  } else if (offset >= pattern.size()) {
     const std::string_view before(buffer.bytes, offset + 1);
     found = pattern.empty() ? before.find_last_not_of('\0') : FindLastBytes(before, pattern, rule);
   }
