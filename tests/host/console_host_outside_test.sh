@@ -70,8 +70,10 @@ check_match "timeout: standard error" "s.qxt:[23]: 194: Execution terminated by 
 # before its first line and in it. None may give 0, or name a line that did not run.
 # interrupt_early DELAY ARG...: orn.exe with the arguments, sent a SIGINT after DELAY seconds; its status is then in
 # `actual`, 124 when it hung. A SIGINT that comes while Wine's own allocator is at work can wreck Wine's heap (seen as
-# "Fatal glibc error: malloc assertion failure", or as nothing at all), and the process hangs: in about 1 of 300 such
-# runs under load. So a run that hangs is run once more, and only a second hang in a row counts.
+# "Fatal glibc error: malloc assertion failure", or as nothing at all), and the process hangs, or the C library ends
+# it when it meets the damage ("malloc(): mismatching next->prev_size"): in about 1 of 300 such runs under load. So a
+# run that hangs or ends so is run once more, and only a second such end in a row counts.
+glibc_heap_damage='malloc(): |free(): |double free or corruption|corrupted size|Fatal glibc error'
 interrupt_early() {
   local delay=$1 session tries
   shift
@@ -80,6 +82,10 @@ interrupt_early() {
     session=$!
     if await_seconds=30 await ended "$session"; then
       wait "$session" && actual=0 || actual=$?
+      if [ "$tries" -eq 1 ] && grep -Eq "$glibc_heap_damage" err; then
+        echo "Wine's heap was damaged at a SIGINT after ${delay}s (try $tries): $(head -c 200 err)" >&2
+        continue
+      fi
       return 0
     fi
     pkill -KILL -s "$session" || true
