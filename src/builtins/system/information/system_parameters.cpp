@@ -1,4 +1,6 @@
 // SysParamInfo: the actions of SystemParametersInfo by their own numbers, with all values as text.
+#include <cstring>
+
 #include "base/number_text.h"
 #include "builtins/system/information/parameter_records.h"
 #include "core/diagnostics/error_info.h"
@@ -12,6 +14,16 @@ constexpr UINT kNumberWrites[] = {0x02, 0x06, 0x0B, 0x0F, 0x11, 0x17, 0x1A, 0x1C
                                   0x21, 0x25, 0x31, 0x39, 0x45, 0x47, 0x4B, 0x4C, 0x4D, 0x51, 0x52,
                                   0x55, 0x56, 0x5D, 0x60, 0x63, 0x65, 0x67, 0x69, 0x6B, 0x6F};
 constexpr UINT kReloads[] = {SPI_SETDESKPATTERN, SPI_SETCURSORS, SPI_SETICONS, SPI_SETLANGTOGGLE};
+
+using ParametersCall = decltype(&SystemParametersInfoA);
+
+// The same font with its face name in 16-bit characters.
+LOGFONTW WideFont(const LOGFONTA& font) {
+  LOGFONTW wide{};
+  std::memcpy(&wide, &font, offsetof(LOGFONTA, lfFaceName));
+  XStrCopy(wide.lfFaceName, Widen(UpToTerminator<char>({font.lfFaceName, LF_FACESIZE})));
+  return wide;
+}
 
 bool IsAmong(UINT action, std::span<const UINT> actions) { return std::ranges::find(actions, action) != actions.end(); }
 
@@ -48,15 +60,15 @@ class ParameterCall {
 
  private:
   // A refusal becomes the answer.
-  bool Ask(UINT number, void* pointer, UINT update = 0) {
-    if (SystemParametersInfoA(action_, number, pointer, update)) return true;
+  bool Ask(UINT number, void* pointer, UINT update = 0, ParametersCall ask = SystemParametersInfoA) {
+    if (ask(action_, number, pointer, update)) return true;
     ReportLastError(call_.bds, GetLastError(), "SystemParametersInfo");
     call_.Return("*UNSUPPORTED*");
     return false;
   }
 
-  void Write(UINT number, void* pointer) {
-    if (Ask(number, pointer, call_.Int(3))) call_.Return("");
+  void Write(UINT number, void* pointer, ParametersCall ask = SystemParametersInfoA) {
+    if (Ask(number, pointer, call_.Int(3), ask)) call_.Return("");
   }
 
   bool RequireValue() { return setting_ || Fail(call_.bds, Message::SysParamInfoValueMissing); }
@@ -87,7 +99,13 @@ class ParameterCall {
     ParameterRecord record(layout);
     // The text lacks the last field, which must stay as it is.
     if (action_ == SPI_SETNONCLIENTMETRICS) SystemParametersInfoA(layout.getAction, layout.size, record.Address(), 0);
-    if (record.Parse(call_.bds, value_)) Write(layout.size, record.Address());
+    if (!record.Parse(call_.bds, value_)) return;
+    // Wine passes the 8-bit font of this one on unconverted, and keeps its face name as garbage.
+    if (action_ == SPI_SETICONTITLELOGFONT) {
+      LOGFONTW font = WideFont(*static_cast<const LOGFONTA*>(record.Address()));
+      return Write(sizeof font, &font, SystemParametersInfoW);
+    }
+    Write(layout.size, record.Address());
   }
 
   void ReadWallpaper() {
