@@ -1,6 +1,7 @@
 // WinParmGet and WinParmSet: the twenty oldest settings of the user interface, by request number.
 #include "base/item_list.h"
 #include "base/number_text.h"
+#include "builtins/system/information/parameter_records.h"
 #include "core/language/call.h"
 
 namespace {
@@ -76,6 +77,7 @@ bool Write(const Parameter& parameter, std::string value, UINT update) {
   const auto set = [&](UINT number, void* pointer) {
     return SystemParametersInfoA(parameter.setAction, number, pointer, update) != FALSE;
   };
+  if (parameter.setAction == SPI_SETDESKWALLPAPER) return SetWallpaper(value, update);
   if (parameter.kind == Kind::Text) return set(0, value.data());
   if (parameter.kind == Kind::Mouse) return set(0, MouseNumbers(value).data());
   return set(parameter.kind == Kind::Switch ? IsOn(value) : NumberIn(value), nullptr);

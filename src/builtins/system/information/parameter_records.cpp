@@ -47,6 +47,17 @@ using FaceName = std::array<char, LF_FACESIZE>;
 
 }  // namespace
 
+bool SetWallpaper(std::optional<std::string_view> path, UINT update) {
+  if (!path) return SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, nullptr, update);
+  std::wstring wide = Widen(*path);
+  // Wine cuts a longer one short where it says that it took it, and its 8-bit call cuts at 255 characters.
+  if (wide.size() >= MAX_PATH) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  return SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, wide.data(), update);
+}
+
 const RecordLayout* FindRecordLayout(UINT action) {
   const auto found = std::ranges::find_if(
       kLayouts, [&](const RecordLayout& layout) { return layout.getAction == action || layout.setAction == action; });

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@ struct RecordLayout {
   char separator;
   UINT size;  // 0 for the few that Windows wants no size for
 };
+
+// Without a path, the system's own choice. False, with the thread's last error set, when the system cannot take it.
+bool SetWallpaper(std::optional<std::string_view> path, UINT update);
 
 // Null when the action takes no structure.
 const RecordLayout* FindRecordLayout(UINT action);

@@ -114,8 +114,11 @@ class ParameterCall {
   }
 
   void WriteWallpaper() {
-    std::string path(value_);
-    if (RequireValue()) Write(0, path == "*DEFAULT*" ? nullptr : path.data());
+    if (!RequireValue()) return;
+    const std::optional<std::string_view> path = value_ == "*DEFAULT*" ? std::nullopt : std::optional(value_);
+    if (SetWallpaper(path, call_.Int(3))) return call_.Return("");
+    ReportLastError(call_.bds, GetLastError(), "SystemParametersInfo");
+    call_.Return("*UNSUPPORTED*");
   }
 
   Call& call_;
