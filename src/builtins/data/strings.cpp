@@ -86,11 +86,15 @@ size_t Search(const Call& call, size_t width, Matches matches) {
   return found;
 }
 
+// A match must also end where a character of the text ends: a lone lead byte at the end of what is sought is no
+// match for the first half of a double-byte character.
 template <class Char, Case Rule>
 void StrIndex(Call& call) {
   const auto wanted = call.Text<Char>(2);
-  call.Return(Search<Char>(call, CountCharacters(wanted), [&](TextView<Char> rest) {
-    return (Rule == Case::Ignore || rest[0] == wanted[0]) && Same(rest.substr(0, wanted.size()), wanted, Rule);
+  const size_t width = CountCharacters(wanted);
+  call.Return(Search<Char>(call, width, [&](TextView<Char> rest) {
+    return (Rule == Case::Ignore || rest[0] == wanted[0]) && Same(rest.substr(0, wanted.size()), wanted, Rule) &&
+           SkipCharacters(rest, width) == wanted.size();
   }));
 }
 
@@ -98,8 +102,9 @@ template <class Char>
 void StrScan(Call& call) {
   const auto set = call.Text<Char>(2);
   call.Return(Search<Char>(call, set.empty() ? 0 : 1, [&](TextView<Char> rest) {
+    const auto character = rest.substr(0, CharLength(rest));
     for (size_t at = 0; at < set.size(); at += CharLength(set, at)) {
-      if (set[at] == rest[0] && rest.starts_with(set.substr(at, CharLength(set, at)))) return true;
+      if (set[at] == character[0] && set.substr(at, CharLength(set, at)) == character) return true;
     }
     return false;
   }));
