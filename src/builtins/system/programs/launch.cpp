@@ -128,6 +128,10 @@ class Launcher {
 
   bool TryShell(const std::wstring& file) {
     constexpr DWORD kUnknownProcessId = 1;
+    if (!FitsShellLookup(file)) {
+      shortcut_.error = kCommandLineTooLong;
+      return false;
+    }
     const std::wstring parameters(request_.parameters);
     SHELLEXECUTEINFOW shell{.cbSize = sizeof shell,
                             .fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI,
