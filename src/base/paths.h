@@ -37,6 +37,11 @@ std::wstring ModuleFileName(HMODULE module);
 // Empty when the variable is not set.
 std::wstring EnvironmentValue(const wchar_t* name);
 
+// The system turns the names and values of environment variables into counted texts of at most 32766 characters.
+// Under Wine a longer name is read through a text left unset, and setting one, or a longer value, stores a garbled
+// name or a value cut short or empty, and says it succeeded.
+constexpr size_t kLongestVariableText = 32766;
+
 // The letter in upper case, a colon and a backslash.
 std::wstring DriveRoot(wchar_t letter);
 bool DriveExists(wchar_t letter);

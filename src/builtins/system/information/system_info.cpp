@@ -1,6 +1,7 @@
 // Facts about the computer, the process's environment, and program files.
 #include "base/file_io.h"
 #include "base/number_text.h"
+#include "base/paths.h"
 #include "base/registry.h"
 #include "builtins/system/information/computer_name.h"
 #include "core/diagnostics/boxes.h"
@@ -62,11 +63,6 @@ void WinResources(Call& call) {
   call.Int(2) == kLargeAsText ? call.Return(IntToText(static_cast<int64_t>(*figure)))
                               : call.Return(static_cast<double>(*figure));
 }
-
-// The system turns names and values into counted texts of at most 32766 characters. Under Wine a longer name is read
-// through a text left unset, and setting one, or a longer value, stores a garbled name or an empty value and says it
-// succeeded.
-constexpr size_t kLongestVariableText = 32766;
 
 void EnvironmentGet(Call& call) {
   const CText<char> name = call.Text<char>(1);

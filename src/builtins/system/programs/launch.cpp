@@ -26,8 +26,11 @@ class PathPrefix {
     if (!directories.ends_with(';')) directories += ';';
     const std::wstring path = EnvironmentValue(L"PATH");
     if (StartsWithNoCase(path, directories)) return;
+    const std::wstring longer = directories + path.substr(path.starts_with(';'));
+    // The program then gets the PATH there is, rather than one cut short.
+    if (longer.size() > kLongestVariableText) return;
     previous_ = path;
-    SetEnvironmentVariableW(L"PATH", (directories + path.substr(path.starts_with(';'))).c_str());
+    SetEnvironmentVariableW(L"PATH", longer.c_str());
   }
   PathPrefix(const PathPrefix&) = delete;
   ~PathPrefix() {
