@@ -79,11 +79,15 @@ std::wstring CurrentDirectory() {
   return QueryText<wchar_t>([](wchar_t* buffer, DWORD size) { return GetCurrentDirectoryW(size, buffer); });
 }
 
-bool SetCurrentDirectoryFitting(const wchar_t* directory) {
+bool FitsCurrentDirectory(const wchar_t* directory) {
   std::wstring full = QueryText<wchar_t>(
       [&](wchar_t* buffer, DWORD size) { return GetFullPathNameW(directory, size, buffer, nullptr); });
   if (!full.empty() && !IsSlash(full.back())) full += '\\';
-  if (full.size() >= MAX_PATH) {
+  return full.size() < MAX_PATH;
+}
+
+bool SetCurrentDirectoryFitting(const wchar_t* directory) {
+  if (!FitsCurrentDirectory(directory)) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return false;
   }

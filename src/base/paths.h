@@ -27,6 +27,9 @@ PathParts SplitPath(std::wstring_view name);
 std::wstring JoinPath(std::wstring_view folder, std::wstring_view name);
 
 std::wstring CurrentDirectory();
+// Whether the directory's full name fits MAX_PATH with a backslash and a NUL after it, as the current directory of a
+// process must.
+bool FitsCurrentDirectory(const wchar_t* directory);
 // SetCurrentDirectoryW, refusing with ERROR_FILENAME_EXCED_RANGE, as Windows does, a directory whose full name does not
 // fit MAX_PATH with a backslash and a NUL after it: Wine stores any length in a buffer of that size, and writes over
 // what follows it in memory. A name that the system knows as a file or a device is refused with ERROR_DIRECTORY.

@@ -177,6 +177,11 @@ std::optional<StartedProgram> StartProcess(BDS& bds, const ProcessRequest& reque
     SetLastError(kCommandLineTooLong);
     return std::nullopt;
   }
+  // Wine would start the program in the Windows directory, or garble its name, and say that it started.
+  if (!request.directory.empty() && !FitsCurrentDirectory(request.directory.c_str())) {
+    SetLastError(ERROR_DIRECTORY);
+    return std::nullopt;
+  }
   PROCESS_INFORMATION started{};
   if (!LaunchProcess(bds, request, started)) return std::nullopt;
   const UniqueHandle thread(started.hThread);
