@@ -129,6 +129,10 @@ bool FitsShellLookup(std::wstring_view file) {
   return AppPathsKey({}).size() + file.size() < kKeyBuffer;
 }
 
+bool FitsShellDirectory(const std::wstring& directory) {
+  return directory.empty() || FitsCurrentDirectory(directory.c_str());
+}
+
 std::optional<std::wstring> DocumentCommand(std::wstring_view file, std::wstring_view parameters,
                                             CText<wchar_t> directory) {
   const std::wstring name(Unquoted(file));

@@ -28,5 +28,9 @@ std::optional<std::wstring> DocumentCommand(std::wstring_view file, std::wstring
 // buffer of 1024 characters, which under Wine a longer name overruns. Such a name is treated as one that is not found.
 bool FitsShellLookup(std::wstring_view file);
 
+// False for a directory that the shell cannot make its current one for a launch: under Wine a name that does not fit
+// MAX_PATH with a backslash after it is written over the memory after its buffer, and the process hangs or aborts.
+bool FitsShellDirectory(const std::wstring& directory);
+
 // Whether the answer of ShellExecute or FindExecutable is a success rather than an error number.
 inline bool ShellSucceeded(HINSTANCE answer) { return reinterpret_cast<INT_PTR>(answer) > 32; }

@@ -112,21 +112,28 @@ class Launcher {
     if (!(association_ ? association_ : direct_).FoundNoProgram()) return false;
     const auto file = SearchSystemPath(request_.program, L".LNK");
     if (!file) return false;
-    if (TryTargetOf(*file)) return true;
+    const auto link = ReadLink(*file);
+    if (link && TryTargetOf(*link)) return true;
     shortcut_.subject = *file;
-    // The shell would start the program as the caller.
-    if (request_.credentials || bds_.host.runAsToken || shortcut_.error == kCommandLineTooLong) return false;
+    // The shell would start the program as the caller, and in the shortcut's directory even where that does not fit.
+    if (request_.credentials || bds_.host.runAsToken || shortcut_.error == kCommandLineTooLong ||
+        (link && !FitsShellDirectory(link->directory))) {
+      return false;
+    }
     return TryShell(*file);
   }
 
-  bool TryTargetOf(const std::wstring& file) {
+  std::optional<Shortcut> ReadLink(const std::wstring& file) {
     const Restorer noError(bds_.error);
-    const auto link = ReadShortcut(bds_, file);
-    if (!link || link->target.empty()) return false;
-    BeginLaunch(bds_, link->showCommand);
-    return Try(shortcut_, {CommandLine(link->target, link->arguments.empty() ? request_.parameters : link->arguments),
-                           link->directory.empty() ? request_.directory : link->directory, link->showCommand,
-                           request_.credentials});
+    return ReadShortcut(bds_, file);
+  }
+
+  bool TryTargetOf(const Shortcut& link) {
+    if (link.target.empty()) return false;
+    BeginLaunch(bds_, link.showCommand);
+    return Try(shortcut_,
+               {CommandLine(link.target, link.arguments.empty() ? request_.parameters : link.arguments),
+                link.directory.empty() ? request_.directory : link.directory, link.showCommand, request_.credentials});
   }
 
   bool TryShell(const std::wstring& file) {

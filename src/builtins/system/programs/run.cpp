@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "base/paths.h"
+#include "builtins/files/shortcuts.h"
 #include "builtins/system/int_control/int_control.h"
 #include "builtins/system/programs/associations.h"
 #include "builtins/system/programs/launch.h"
@@ -32,10 +33,14 @@ std::optional<int> ShowCommand(int displayMode) {
   }
 }
 
-// The shell makes the directory its current one for the launch; under Wine a longer one is written over the memory
-// after its buffer, and the process hangs or aborts.
-bool FitsShellDirectory(CText<char> directory) {
-  return directory.empty() || FitsCurrentDirectory(Widen(directory).c_str());
+// The shell makes the directory its current one for the launch, and for a shortcut the shortcut's own.
+bool FitsShellDirectories(BDS& bds, const std::wstring& file, const std::wstring& directory) {
+  if (!FitsShellDirectory(directory)) return false;
+  if (!EqualsNoCase(SplitPath(file).extension, L"LNK")) return true;
+  const Restorer noError(bds.error);
+  auto link = directory.empty() ? std::nullopt : ReadShortcut(bds, JoinPath(directory, file));
+  if (!link) link = ReadShortcut(bds, file);
+  return !link || FitsShellDirectory(link->directory);
 }
 
 // The program and its parameters are arguments 1 and 2.
@@ -71,7 +76,9 @@ void Print(Call& call) {
   const auto show = ShowCommand(call.Int(3));
   if (!show) return call.Fail(Message::ExecuteErrorDisplayTypeParameterBad);
   if (!FitsShellLookup(Widen(call.Text<char>(1)))) return call.Fail(Message::WinExec2FileNotFound);
-  if (!FitsShellDirectory(call.Text<char>(2))) return call.Fail(Message::WinExec3PathNotFound);
+  if (!FitsShellDirectories(call.bds, Widen(call.Text<char>(1)), Widen(call.Text<char>(2)))) {
+    return call.Fail(Message::WinExec3PathNotFound);
+  }
   BeginLaunch(call.bds, *show);
   const HINSTANCE answer = ShellExecuteA(call.bds.host.window, "print", call.Text<char>(1).c_str(), nullptr,
                                          NullIfEmpty(call.Text<char>(2)), *show);
@@ -83,7 +90,10 @@ void Print(Call& call) {
 
 void ShellExecuteCmd(Call& call) {
   if (call.Text<char>(1).empty()) return call.Fail(Message::ShellExecuteErrorLaunchingFile);
-  if (!FitsShellLookup(Widen(call.Text<char>(1))) || !FitsShellDirectory(call.Text<char>(3))) return call.Return(0);
+  const std::wstring file = Widen(call.Text<char>(1));
+  if (!FitsShellLookup(file) || !FitsShellDirectories(call.bds, file, Widen(call.Text<char>(3)))) {
+    return call.Return(0);
+  }
   const int show = call.Int(4) == kNormal ? SW_SHOW : ShowCommand(call.Int(4)).value_or(SW_SHOWNORMAL);
   call.Return(
       ShellSucceeded(ShellExecuteA(call.bds.host.window, NullIfEmpty(call.Text<char>(5)), call.Text<char>(1).c_str(),
