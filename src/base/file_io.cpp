@@ -87,3 +87,28 @@ bool SetAttributesAndWriteTime(HANDLE file, DWORD attributes, const FILETIME& wr
   info.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
   return SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info);
 }
+
+std::optional<uint64_t> FreeBytesAt(const std::wstring& folder) {
+  ULARGE_INTEGER available;
+  if (!GetDiskFreeSpaceExW(NullIfEmpty<wchar_t>(folder), &available, nullptr, nullptr)) return std::nullopt;
+  return available.QuadPart;
+}
+
+std::optional<uint64_t> FreeBytesOfVolume(HANDLE file) {
+  // The size record of a volume as the system's own call gives it.
+  struct FullSize {
+    LARGE_INTEGER totalUnits, callerAvailableUnits, actualAvailableUnits;
+    ULONG sectorsPerUnit, bytesPerSector;
+  };
+  struct IoStatus {
+    void* status;
+    ULONG_PTR information;
+  };
+  using QueryVolume = LONG NTAPI(HANDLE, IoStatus*, void*, ULONG, int);
+  constexpr int kFullSizeInformation = 7;
+  static const auto query = FindExport<QueryVolume>(GetModuleHandleW(L"ntdll"), "NtQueryVolumeInformationFile");
+  FullSize size{};
+  IoStatus io{};
+  if (!query || query(file, &io, &size, sizeof size, kFullSizeInformation) < 0) return std::nullopt;
+  return uint64_t(size.callerAvailableUnits.QuadPart) * size.sectorsPerUnit * size.bytesPerSector;
+}

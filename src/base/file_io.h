@@ -40,6 +40,12 @@ std::optional<std::string_view> ReadChunk(HANDLE file, std::span<char> buffer);
 // False unless the file's position is that far from its start afterwards.
 bool SeekTo(HANDLE file, uint64_t offset);
 
+// The bytes that this user may still write on the volume that holds the folder (the current one when it is empty),
+// wherever mount points and links lead.
+std::optional<uint64_t> FreeBytesAt(const std::wstring& folder);
+// The same for the volume of an open file, which costs no lookup of a name.
+std::optional<uint64_t> FreeBytesOfVolume(HANDLE file);
+
 // Gives an open file these attributes (none when 0) and this time of last writing. The handle needs leave to write
 // attributes, which one that was opened before the file became read-only keeps.
 bool SetAttributesAndWriteTime(HANDLE file, DWORD attributes, const FILETIME& written);

@@ -200,12 +200,6 @@ std::optional<DiskGeometry> QueryDisk(const std::wstring& root) {
   return disk;
 }
 
-std::optional<uint64_t> FreeBytesAt(const std::wstring& folder) {
-  ULARGE_INTEGER available;
-  if (!GetDiskFreeSpaceExW(NullIfEmpty<wchar_t>(folder), &available, nullptr, nullptr)) return std::nullopt;
-  return available.QuadPart;
-}
-
 bool DriveReady(wchar_t letter) {
   const std::wstring probe = DriveRoot(letter) + L"NUL";
   const NoCriticalErrorBoxes quiet;

@@ -13,10 +13,6 @@ struct DiskGeometry {
 
 std::optional<DiskGeometry> QueryDisk(const std::wstring& root);
 
-// The bytes that this user may still write on the volume that holds the folder (the current one when it is empty),
-// wherever mount points and links lead.
-std::optional<uint64_t> FreeBytesAt(const std::wstring& folder);
-
 constexpr bool IsDriveLetter(wchar_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Whether the drive exists and has a disk in it. The user is never asked to insert one.

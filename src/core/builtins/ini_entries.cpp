@@ -47,18 +47,17 @@ void IniRead(Call& call) { call.Return(ReadValue(EntryOf(call), nullptr)); }
 // Whether the entry may be written to the file. The profile functions write the whole file anew, and under Wine say
 // that they did also where the volume had no room for it or the name is a device: the file is then cut short, and
 // what followed the cut is lost. So an entry goes only to a disk file, or a new one, on a volume with room for the
-// entry in the widest form that it may take there.
-bool MayWriteEntry(const std::wstring& file, const Entry& entry) {
+// entry in the widest form that it may take there. `name` is the file as the profile functions name it.
+bool MayWriteEntry(const std::wstring& name, const Entry& entry) {
   constexpr uint64_t kMostBytesPerUnit = 3;  // UTF-8
   constexpr uint64_t kFramingBytes = 8;      // the brackets, the equals sign and two line ends
   constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  const std::wstring name = ProfileFileName(file);
   const UniqueHandle existing(CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
   if (existing && !IsDiskFile(existing.Get())) return false;
-  ULARGE_INTEGER available;
-  if (!GetDiskFreeSpaceExW(std::wstring(SplitPath(name).folder).c_str(), &available, nullptr, nullptr)) return true;
+  const auto available =
+      existing ? FreeBytesOfVolume(existing.Get()) : FreeBytesAt(std::wstring(SplitPath(name).folder));
   const uint64_t units = entry.wideSection.size() + entry.wideKey.size() + entry.wideValue.size();
-  return available.QuadPart >= units * kMostBytesPerUnit + kFramingBytes;
+  return !available || *available >= units * kMostBytesPerUnit + kFramingBytes;
 }
 
 bool FitsProfile(CText<char> file) { return FitsProfileFunctions(Widen(file)); }
@@ -76,7 +75,7 @@ void IniWrite(Call& call) {
     WriteProfileStringW(nullptr, nullptr, nullptr);
     return call.Return(1);
   }
-  if (!MayWriteEntry(L"win.ini", entry) ||
+  if (!MayWriteEntry(ProfileFileName(L"win.ini"), entry) ||
       !WriteProfileStringW(entry.wideSection.c_str(), entry.wideKey.c_str(), entry.wideValue.c_str())) {
     return;
   }
@@ -87,14 +86,15 @@ void IniWrite(Call& call) {
 
 void IniWritePvt(Call& call) {
   const Entry entry = EntryOf(call);
-  if (!FitsProfile(call.Text<char>(4))) return call.Return(0);
   const std::wstring file = Widen(call.Text<char>(4));
+  const std::wstring name = ProfileFileName(file);
+  if (name.size() >= MAX_PATH) return call.Return(0);
   if (IsFlush(entry)) {
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, file.c_str());
     return call.Return(1);
   }
   if (IsDeviceList(entry)) return call.Fail(Message::IniDeviceKeyRefused);
-  if (!MayWriteEntry(file, entry)) return call.Return(0);
+  if (!MayWriteEntry(name, entry)) return call.Return(0);
   call.Return(WritePrivateProfileStringW(entry.wideSection.c_str(), entry.wideKey.c_str(), entry.wideValue.c_str(),
                                          file.c_str()) != FALSE);
 }
